@@ -1,0 +1,75 @@
+# make                build the importable package into build/python (no dependency check)
+# make test           install missing packages, build, run the unit and Python tests
+# make sanitize       the same tests against an ASan/UBSan build in build-san/
+# make format-check   fail if any C++ source is not clang-format clean
+# make format         reformat the C++ sources in place
+# make install        install into the system interpreter's dist-packages (honours DESTDIR)
+# make clean
+
+PYTHON  := /usr/bin/python3
+BUILD   := build
+SANBLD  := build-san
+CXXDIRS := librpc host tests bench
+
+ifeq ($(CI),true)
+WERROR := ON
+else
+WERROR ?= OFF
+endif
+
+CMAKE_ARGS := -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DKELTA_WERROR=$(WERROR)
+STATUS_TEST := $(MAKE) --no-print-directory -f tests/status/Makefile.status WERROR=$(if $(filter ON,$(WERROR)),1,0)
+
+# Runs pytest and turns "no tests collected" (exit 5) into an explicit failure.
+# PYTHONSAFEPATH keeps the source folder kelta/ (no extension modules in it)
+# from shadowing the built package when run from the top of the tree.
+define run_pytest
+	@rc=0; PYTHONSAFEPATH=1 $(1) $(PYTHON) -m pytest -q $(2) tests || rc=$$?; \
+	if [ $$rc -eq 5 ]; then echo "pytest collected no tests under tests/" >&2; fi; \
+	exit $$rc
+endef
+
+# The interpreter is not instrumented, so the ASan runtime must come first.
+SAN_ENV = LD_PRELOAD="$(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libstdc++.so)" \
+           PYTHONMALLOC=malloc ASAN_OPTIONS=detect_leaks=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+
+.PHONY: all build build-san deps test sanitize format-check format install clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DKELTA_SANITIZE=OFF
+	cmake --build $(BUILD)
+
+build-san:
+	cmake -S . -B $(SANBLD) $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTA_SANITIZE=ON
+	cmake --build $(SANBLD)
+
+deps:
+	bash tools/install-deps.sh
+
+test: deps
+	$(MAKE) --no-print-directory build
+	$(STATUS_TEST) BUILD_DIR=$(CURDIR)/$(BUILD)/status-test run
+	$(call run_pytest,PYTHONPATH=$(BUILD)/python,)
+
+sanitize: deps
+	$(MAKE) --no-print-directory build-san
+	$(STATUS_TEST) BUILD_DIR=$(CURDIR)/$(SANBLD)/status-test SANITIZE=1 run
+	$(call run_pytest,PYTHONPATH=$(SANBLD)/python $(SAN_ENV),--capture=sys)
+
+# git keeps no empty folders, so only the ones that exist are searched.
+CXX_SOURCES = $(shell find $(wildcard $(CXXDIRS)) /dev/null -type f \( -name '*.cpp' -o -name '*.h' \))
+
+format-check:
+	@$(if $(CXX_SOURCES),clang-format --dry-run -Werror $(CXX_SOURCES),true)
+
+format:
+	@$(if $(CXX_SOURCES),clang-format -i $(CXX_SOURCES),true)
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SANBLD)

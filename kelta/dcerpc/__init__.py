@@ -1,0 +1,1 @@
+"""DCE/RPC interface modules, one per interface, all served by libkelta.so."""
