@@ -1,0 +1,136 @@
+// Operation records of account-database replication. Each is an input part (input-only
+// parameters, then in-out ones) and an output part (output-only parameters, the in-out ones
+// again, then the status); the rows list the parameters in definition order.
+#pragma once
+
+#include "librpc/gen_ndr/records/changelog.h"
+#include "librpc/gen_ndr/records/deltas.h"
+#include "librpc/gen_ndr/records/secure_channel.h"
+
+using kelta::NTSTATUS;
+using kelta::PtrCell;
+
+struct netr_DatabaseDeltas {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        Ptr<netr_Authenticator> credential;
+        uint32_t database_id;
+        uint32_t preferredmaximumlength;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint64_t* sequence_num;
+    } in;
+    struct {
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint64_t* sequence_num;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_DatabaseDeltas)
+
+struct netr_DatabaseSync {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        Ptr<netr_Authenticator> credential;
+        uint32_t database_id;
+        uint32_t preferredmaximumlength;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* sync_context;
+    } in;
+    struct {
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* sync_context;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_DatabaseSync)
+
+// The credential and the position uas are held by value here, unlike the database
+// operations, which pass the credential by reference.
+struct netr_AccountDeltas {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        netr_Authenticator credential;
+        netr_UAS_INFO_0 uas;
+        uint32_t count;
+        uint32_t level;
+        uint32_t buffersize;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        Ptr<netr_AccountBuffer> buffer;
+        uint32_t* count_returned;
+        uint32_t* total_entries;
+        Ptr<netr_UAS_INFO_0> recordid;
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_AccountDeltas)
+
+struct netr_AccountSync {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        netr_Authenticator credential;
+        uint32_t reference;
+        uint32_t level;
+        uint32_t buffersize;
+        Ptr<netr_Authenticator> return_authenticator;
+        Ptr<netr_UAS_INFO_0> recordid;
+    } in;
+    struct {
+        Ptr<netr_AccountBuffer> buffer;
+        uint32_t* count_returned;
+        uint32_t* total_entries;
+        uint32_t* next_reference;
+        Ptr<netr_Authenticator> return_authenticator;
+        Ptr<netr_UAS_INFO_0> recordid;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_AccountSync)
+
+struct netr_DatabaseSync2 {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        Ptr<netr_Authenticator> credential;
+        uint32_t database_id;
+        enum16 restart_state; // SyncStateEnum
+        uint32_t preferredmaximumlength;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* sync_context;
+    } in;
+    struct {
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* sync_context;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_DatabaseSync2)
+
+// change_log_entry goes out as a byte buffer: a word with its length, then the entry's own
+// little-endian NDR form, whatever the byte order of the call. change_log_entry_size is the
+// caller's number, sent as given and never derived from the entry.
+struct netr_DatabaseRedo {
+    struct {
+        const char* logon_server;
+        const char* computername;
+        Ptr<netr_Authenticator> credential;
+        netr_ChangeLogEntry change_log_entry;
+        uint32_t change_log_entry_size;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_DatabaseRedo)
