@@ -1,7 +1,7 @@
-// Operation records of domain-controller location, sites and DNS records. Each is an input
-// part (input-only parameters, then in-out ones) and an output part (output-only
-// parameters, the in-out ones again, then the status); the rows list the parameters in
-// definition order.
+// Operation records of domain-controller location, sites and DNS records. Each holds its
+// inputs (input-only parameters, then in-out ones) and its outputs (output-only parameters,
+// the in-out ones again, then the status); the rows list the parameters in definition
+// order.
 #pragma once
 
 #include "librpc/gen_ndr/records/secure_channel.h"

@@ -1,5 +1,5 @@
-// Operation records of account-database replication. Each is an input part (input-only
-// parameters, then in-out ones) and an output part (output-only parameters, the in-out ones
+// Operation records of account-database replication. Each holds its inputs (input-only
+// parameters, then in-out ones) and its outputs (output-only parameters, the in-out ones
 // again, then the status); the rows list the parameters in definition order.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Operation records of the trust queries, and of the operation number 47 that carries
-// nothing. Each is an input part and an output part ending in the status; the rows list
+// nothing. Each holds its inputs and its outputs, ending in the status; the rows list
 // the parameters in definition order. No parameter of this group is in-out.
 #pragma once
 
