@@ -1,0 +1,134 @@
+// Operation records of the logon calls: UAS logon and logoff, SAM logon and logoff in their
+// three forms, and the opaque message for the account database. Each is an input part and
+// an output part (ending in the status) as the interface defines them; rows list the
+// parameters in definition order.
+#pragma once
+
+#include "librpc/gen_ndr/records/logon.h"
+#include "librpc/gen_ndr/records/secure_channel.h"
+#include "librpc/gen_ndr/records/uas.h"
+#include "librpc/gen_ndr/records/validation.h"
+
+using kelta::NTSTATUS;
+using kelta::PtrCell;
+using kelta::WERROR;
+
+struct netr_LogonUasLogon {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        const char* workstation;
+    } in;
+    struct {
+        PtrCell<netr_UasInfo> info;
+        WERROR result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonUasLogon)
+
+struct netr_LogonUasLogoff {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        const char* workstation;
+    } in;
+    struct {
+        Ptr<netr_UasLogoffInfo> info;
+        WERROR result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonUasLogoff)
+
+// `logon_level` switches `logon` with all its 32 bits although it reads back its low 16;
+// `validation_level` switches `validation`.
+struct netr_LogonSamLogon {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        enum16 logon_level;
+        netr_LogonLevel* logon;
+        uint16_t validation_level;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        netr_Validation* validation;
+        uint8_t* authoritative;
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonSamLogon)
+
+// The one operation that holds its union by value: `logon` is no pointer, so nothing is
+// allocated for it in advance.
+struct netr_LogonSamLogoff {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        enum16 logon_level;
+        netr_LogonLevel logon;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonSamLogoff)
+
+// `buffer_len` counts `opaque_buffer`; the client call sets it from the list it is given.
+struct netr_NetrLogonSendToSam {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        Array<uint8_t> opaque_buffer;
+        uint32_t buffer_len;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_NetrLogonSendToSam)
+
+struct netr_LogonSamLogonEx {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        enum16 logon_level;
+        netr_LogonLevel* logon;
+        uint16_t validation_level;
+        uint32_t* flags;
+    } in;
+    struct {
+        netr_Validation* validation;
+        uint8_t* authoritative;
+        uint32_t* flags;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonSamLogonEx)
+
+struct netr_LogonSamLogonWithFlags {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        enum16 logon_level;
+        netr_LogonLevel* logon;
+        uint16_t validation_level;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* flags;
+    } in;
+    struct {
+        netr_Validation* validation;
+        uint8_t* authoritative;
+        Ptr<netr_Authenticator> return_authenticator;
+        uint32_t* flags;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonSamLogonWithFlags)
