@@ -1,0 +1,52 @@
+// Operation records of the LogonControl calls. Each is an input part and an output part
+// (ending in the status) as the interface defines them; rows list the parameters in
+// definition order. None has an in-out parameter.
+#pragma once
+
+#include "librpc/gen_ndr/records/control.h"
+
+using kelta::WERROR;
+
+// The answer's form follows `level`.
+struct netr_LogonControl {
+    struct {
+        const char* logon_server;
+        uint32_t function_code;
+        uint32_t level;
+    } in;
+    struct {
+        netr_CONTROL_QUERY_INFORMATION* query;
+        WERROR result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonControl)
+
+// The argument's form follows `function_code`, the answer's `level`: two switches.
+struct netr_LogonControl2 {
+    struct {
+        const char* logon_server;
+        uint32_t function_code;
+        uint32_t level;
+        netr_CONTROL_DATA_INFORMATION* data;
+    } in;
+    struct {
+        netr_CONTROL_QUERY_INFORMATION* query;
+        WERROR result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonControl2)
+
+// The members of netr_LogonControl2 under another operation number.
+struct netr_LogonControl2Ex {
+    struct {
+        const char* logon_server;
+        uint32_t function_code;
+        uint32_t level;
+        netr_CONTROL_DATA_INFORMATION* data;
+    } in;
+    struct {
+        netr_CONTROL_QUERY_INFORMATION* query;
+        WERROR result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonControl2Ex)
