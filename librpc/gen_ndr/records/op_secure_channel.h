@@ -2,9 +2,12 @@
 // the status) as the interface defines them; rows list the parameters in definition order.
 #pragma once
 
+#include "librpc/gen_ndr/records/domain_info.h"
 #include "librpc/gen_ndr/records/secure_channel.h"
+#include "librpc/gen_ndr/records/trusts.h"
 
 using kelta::NTSTATUS;
+using kelta::PtrCell;
 using kelta::WERROR;
 
 struct netr_ServerReqChallenge {
@@ -19,3 +22,176 @@ struct netr_ServerReqChallenge {
     } out;
 };
 KELTA_DESCRIBED(netr_ServerReqChallenge)
+
+struct netr_ServerAuthenticate {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Credential> credentials;
+    } in;
+    struct {
+        Ptr<netr_Credential> return_credentials;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerAuthenticate)
+
+// The output `return_authenticator` stands before the input `new_password` in definition
+// order, so `new_password` is the last input.
+struct netr_ServerPasswordSet {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        Ptr<samr_Password> new_password;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerPasswordSet)
+
+struct netr_ServerAuthenticate2 {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Credential> credentials;
+        uint32_t* negotiate_flags;
+    } in;
+    struct {
+        Ptr<netr_Credential> return_credentials;
+        uint32_t* negotiate_flags;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerAuthenticate2)
+
+// Here `server_name` is required and `computer_name` optional, unlike the other calls.
+// `query_level` switches `capabilities`.
+struct netr_LogonGetCapabilities {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        uint32_t query_level;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        netr_Capabilities* capabilities;
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonGetCapabilities)
+
+struct netr_ServerAuthenticate3 {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Credential> credentials;
+        uint32_t* negotiate_flags;
+    } in;
+    struct {
+        Ptr<netr_Credential> return_credentials;
+        uint32_t* rid;
+        uint32_t* negotiate_flags;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerAuthenticate3)
+
+// One `level` switches both the query sent and the answer received. As in
+// netr_LogonGetCapabilities, `server_name` is required and `computer_name` optional.
+struct netr_LogonGetDomainInfo {
+    struct {
+        const char* server_name;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        uint32_t level;
+        netr_WorkstationInfo* query;
+        Ptr<netr_Authenticator> return_authenticator;
+    } in;
+    struct {
+        netr_DomainInfo* info;
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_LogonGetDomainInfo)
+
+struct netr_ServerPasswordSet2 {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+        Ptr<netr_CryptPassword> new_password;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerPasswordSet2)
+
+struct netr_ServerPasswordGet {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        Ptr<samr_Password> password;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerPasswordGet)
+
+struct netr_ServerTrustPasswordsGet {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        Ptr<samr_Password> new_owf_password;
+        Ptr<samr_Password> old_owf_password;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerTrustPasswordsGet)
+
+// `trust_info` is a cell that the answer may leave null.
+struct netr_ServerGetTrustInfo {
+    struct {
+        const char* server_name;
+        const char* account_name;
+        enum16 secure_channel_type;
+        const char* computer_name;
+        Ptr<netr_Authenticator> credential;
+    } in;
+    struct {
+        Ptr<netr_Authenticator> return_authenticator;
+        Ptr<samr_Password> new_owf_password;
+        Ptr<samr_Password> old_owf_password;
+        PtrCell<netr_TrustInfo> trust_info;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(netr_ServerGetTrustInfo)
