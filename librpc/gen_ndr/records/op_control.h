@@ -1,6 +1,6 @@
-// Operation records of the LogonControl calls. Each is an input part and an output part
-// (ending in the status) as the interface defines them; rows list the parameters in
-// definition order. None has an in-out parameter.
+// Operation records of the LogonControl calls. Each holds its inputs and its outputs, ending
+// in the status; rows list the parameters in definition order. None has an in-out
+// parameter.
 #pragma once
 
 #include "librpc/gen_ndr/records/control.h"

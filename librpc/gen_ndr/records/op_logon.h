@@ -1,7 +1,7 @@
 // Operation records of the logon calls: UAS logon and logoff, SAM logon and logoff in their
-// three forms, and the opaque message for the account database. Each is an input part and
-// an output part (ending in the status) as the interface defines them; rows list the
-// parameters in definition order.
+// three forms, and the opaque message for the account database. Each holds its inputs
+// (input-only parameters, then in-out ones) and its outputs (output-only parameters, the
+// in-out ones again, then the status); rows list the parameters in definition order.
 #pragma once
 
 #include "librpc/gen_ndr/records/logon.h"

@@ -1,5 +1,6 @@
-// Operation records of the secure channel. Each is an input part, an output part (ending in
-// the status) as the interface defines them; rows list the parameters in definition order.
+// Operation records of the secure channel. Each holds its inputs (input-only parameters,
+// then in-out ones) and its outputs (output-only parameters, the in-out ones again, then the
+// status); rows list the parameters in definition order.
 #pragma once
 
 #include "librpc/gen_ndr/records/domain_info.h"
