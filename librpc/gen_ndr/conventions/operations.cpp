@@ -1,0 +1,111 @@
+#include "librpc/gen_ndr/conventions/operations.h"
+
+#include "librpc/gen_ndr/conventions/ndr_methods.h"
+#include "librpc/gen_ndr/conventions/types.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kelta {
+
+namespace {
+
+struct OpMethods {
+    std::string opnum_doc;
+    std::vector<PyMethodDef> methods;
+};
+
+std::unordered_map<const Type*, OpMethods>& op_methods() {
+    static std::unordered_map<const Type*, OpMethods> map;
+    return map;
+}
+
+const char* cell_name(Kind item) {
+    switch (item) {
+    case Kind::u8: return "uint8_t";
+    case Kind::u16: return "uint16_t";
+    case Kind::u64:
+    case Kind::hyper: return "uint64_t";
+    default: return "uint32_t";
+    }
+}
+
+void* target(TALLOC_CTX* ctx, size_t size, const std::string& name) {
+    void* p = talloc_zero_size(ctx, size);
+    if (p) talloc_set_name(p, "%s", name.c_str());
+    return p;
+}
+
+PyObject* opnum(PyObject* cls, PyObject*) {
+    return PyLong_FromUnsignedLong(description_of(reinterpret_cast<PyTypeObject*>(cls))->opnum);
+}
+
+PyObject* operation_new(PyTypeObject* type, PyObject*, PyObject*) {
+    const Type* t = description_of(type);
+    void* rec = new_record(t);
+    if (!rec) return PyErr_NoMemory();
+    PyObject* obj = pytalloc_steal(type, rec);
+    if (!obj) {
+        talloc_free(rec);
+        return nullptr;
+    }
+    if (!preallocate(t, ctx_of(obj), ptr_of(obj))) {
+        Py_DECREF(obj);
+        return PyErr_NoMemory();
+    }
+    return obj;
+}
+
+} // namespace
+
+bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
+    for (uint16_t i = 0; i < op->count; ++i) {
+        const Member& m = op->members[i];
+        void* f = static_cast<char*>(rec) + m.offset;
+        bool required = (m.flags & F_REQUIRED) != 0;
+        void* p = nullptr;
+        switch (m.kind) {
+        case Kind::pointer:
+            if (!required) continue;
+            p = target(ctx, m.type->size, std::string("struct ") + m.type->name);
+            *static_cast<Ptr<void>*>(f) = {p, p};
+            break;
+        case Kind::unionref:
+            p = target(ctx, m.type->size, std::string("union ") + m.type->name);
+            *static_cast<void**>(f) = p;
+            break;
+        case Kind::intref:
+            p = target(ctx, m.extent,
+                       m.item == Kind::e16 || m.item == Kind::e8 ? std::string("enum ") + m.base : cell_name(m.item));
+            *static_cast<void**>(f) = p;
+            break;
+        case Kind::ptrcell:
+            p = target(ctx, sizeof(Ptr<void>), std::string("struct ") + m.type->name + " *");
+            *static_cast<void**>(f) = p;
+            break;
+        case Kind::array:
+            if (!required) continue;
+            p = target(ctx, m.size, m.type ? std::string("struct ") + m.type->name : cell_name(m.item));
+            static_cast<Array<void>*>(f)->p = p;
+            break;
+        default: continue;
+        }
+        if (!p) return false;
+    }
+    return true;
+}
+
+void make_operation_type(const Type* op, PyTypeObject* py) {
+    OpMethods& om = op_methods()[op];
+    char hex[8];
+    snprintf(hex, sizeof hex, "%02x", op->opnum);
+    om.opnum_doc = std::string(op->py_name) + ".opnum() -> " + std::to_string(op->opnum) + " (0x" + hex + ") ";
+    om.methods.push_back({"opnum", opnum, METH_NOARGS | METH_CLASS, om.opnum_doc.c_str()});
+    for (const PyMethodDef& m : operation_ndr_methods) om.methods.push_back(m);
+    om.methods.push_back({nullptr, nullptr, 0, nullptr});
+    py->tp_methods = om.methods.data();
+    py->tp_new = operation_new;
+}
+
+} // namespace kelta

@@ -1,0 +1,113 @@
+#include "librpc/gen_ndr/conventions/types.h"
+
+#include "librpc/gen_ndr/conventions/members.h"
+#include "librpc/gen_ndr/conventions/ndr_methods.h"
+#include "librpc/gen_ndr/conventions/operations.h"
+#include "librpc/gen_ndr/conventions/unions.h"
+
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+namespace kelta {
+
+namespace {
+
+struct Made {
+    std::vector<Slot> slots;
+    std::vector<PyGetSetDef> getset;
+};
+
+std::unordered_map<const Type*, Made>& made() {
+    static std::unordered_map<const Type*, Made> map;
+    return map;
+}
+std::unordered_map<PyTypeObject*, const Type*>& by_python() {
+    static std::unordered_map<PyTypeObject*, const Type*> map;
+    return map;
+}
+
+const Member* member_at(const Type* t, int32_t offset) {
+    if (offset < 0) return nullptr;
+    for (uint16_t i = 0; i < t->count; ++i)
+        if (t->members[i].offset == uint32_t(offset) && t->members[i].kind != Kind::embedded) return &t->members[i];
+    for (uint16_t i = 0; i < t->count; ++i)
+        if (t->members[i].offset == uint32_t(offset)) return &t->members[i];
+    return nullptr;
+}
+
+int next_site = 100;
+
+Slot slot_for(const Type* t, const Member& m) {
+    Slot s{t, &m};
+    s.op = t->shape == Shape::operation;
+    s.count = member_at(t, m.count);
+    s.sw = member_at(t, m.sw);
+    s.name = m.name;
+    s.param = s.op ? s.name.substr(s.name.find('.') + 1) : s.name;
+    if (m.flags & F_RESULT) {
+        s.attr = "result";
+        s.doc = std::string("KORV-generated element of type ") + m.base;
+    } else {
+        s.attr = s.op ? s.name.substr(0, s.name.find('.')) + "_" + s.param : s.name;
+        s.doc = std::string("KORV-generated element of base type ") + m.base;
+    }
+    s.tag = site_tag(t, next_site++);
+    s.tag_item = site_tag(t, next_site++);
+    s.array_name = "ARRAY: object->" + s.name;
+    s.item_what = "PyList_GET_ITEM(value, " + s.param + ((m.flags & F_LIST_KEEP) ? "_cntr_0)" : "_cntr_1)");
+    return s;
+}
+
+PyObject* struct_new(PyTypeObject* type, PyObject*, PyObject*) {
+    const Type* t = description_of(type);
+    void* rec = new_record(t);
+    if (!rec) return PyErr_NoMemory();
+    PyObject* obj = pytalloc_steal(type, rec);
+    if (!obj) talloc_free(rec);
+    return obj;
+}
+
+} // namespace
+
+void* new_record(const Type* t) {
+    void* rec = talloc_zero_size(nullptr, t->size);
+    if (rec) talloc_set_name(rec, "struct %s", t->name);
+    return rec;
+}
+
+const Type* description_of(PyTypeObject* py) {
+    for (; py; py = py->tp_base) {
+        auto it = by_python().find(py);
+        if (it != by_python().end()) return it->second;
+    }
+    return nullptr;
+}
+
+const Slot* slots_of(const Type* t) { return made().at(t).slots.data(); }
+
+void make_type(const Type* t, PyTypeObject* py) {
+    const_cast<Type*>(t)->py = py;
+    by_python()[py] = t;
+    py->tp_name = t->py_name;
+    py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    if (t->shape == Shape::union_) {
+        make_union_type(t, py);
+        return;
+    }
+    Made& m = made()[t];
+    m.slots.reserve(t->count);
+    for (uint16_t i = 0; i < t->count; ++i) m.slots.push_back(slot_for(t, t->members[i]));
+    for (Slot& s : m.slots)
+        m.getset.push_back({s.attr.c_str(), get_attribute, set_attribute, s.doc.c_str(), &s});
+    m.getset.push_back({});
+    py->tp_getset = m.getset.data();
+    if (t->shape == Shape::operation) {
+        make_operation_type(t, py);
+        return;
+    }
+    py->tp_new = struct_new;
+    if (t->flags & T_PUBLIC) py->tp_methods = struct_ndr_methods();
+}
+
+} // namespace kelta

@@ -1,0 +1,200 @@
+#include "librpc/gen_ndr/conventions/unions.h"
+
+#include "host/glue/glue.h"
+#include "librpc/gen_ndr/conventions/ownership.h"
+#include "librpc/gen_ndr/conventions/slot.h"
+#include "librpc/gen_ndr/conventions/values.h"
+
+#include <cstring>
+#include <string>
+
+namespace kelta {
+
+namespace {
+
+const Type* described(PyObject* cls);
+
+std::string record_name(const Type* u) { return std::string("union ") + u->name; }
+
+PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
+    void* f = static_cast<char*>(rec) + m.offset;
+    switch (m.kind) {
+    case Kind::text:
+        if (m.flags & F_REQUIRED) return PyString_FromStringOrNULL(*static_cast<const char**>(f));
+        return text_to(*static_cast<const char**>(f));
+    case Kind::intref: {
+        auto* cell = *static_cast<uint64_t**>(f);
+        if (!cell) Py_RETURN_NONE;
+        return PyLong_FromUnsignedLongLong(*cell);
+    }
+    case Kind::embedded: return wrap(m.type, ctx, f);
+    case Kind::pointer: {
+        auto& p = *static_cast<Ptr<void>*>(f);
+        if (!p.p) Py_RETURN_NONE;
+        return wrap(m.type, p.owner, p.p);
+    }
+    default: (void)u; return int_to(read_integer(f, m.kind), m.kind);
+    }
+}
+
+// Fills arm `m` of the new union record `rec` (its own allocation) from `value`. What the arm
+// points to is linked from the record itself, so it stays whole whoever else goes.
+bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
+    void* f = static_cast<char*>(rec) + m.offset;
+    std::string tag = site_tag(u, 2000 + int(&m - u->members));
+    switch (m.kind) {
+    case Kind::text: {
+        const char* copy;
+        if (!text_from(value, rec, !(m.flags & F_REQUIRED), copy)) return false;
+        *static_cast<const char**>(f) = copy;
+        return true;
+    }
+    case Kind::intref: {
+        if (value == Py_None) return true;
+        uint64_t v;
+        if (!int_from(value, Kind::u64, v)) return false;
+        auto* cell = static_cast<uint64_t*>(talloc_named_const(rec, sizeof(uint64_t), "uint64_t"));
+        if (!cell) {
+            PyErr_NoMemory();
+            return false;
+        }
+        *cell = v;
+        *static_cast<uint64_t**>(f) = cell;
+        return true;
+    }
+    case Kind::embedded:
+    case Kind::pointer: {
+        if (m.kind == Kind::pointer && value == Py_None) return true;
+        if (!is_type(value, pytype(m.type))) {
+            type_error(tag.c_str(), pytype(m.type)->tp_name, "in", value);
+            return false;
+        }
+        bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag.c_str())
+                                           : link_one(rec, ctx_of(value), tag.c_str());
+        if (!ok) {
+            PyErr_NoMemory();
+            return false;
+        }
+        if (m.kind == Kind::pointer) *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
+        return true;
+    }
+    default: {
+        uint64_t v;
+        if (!int_from(value, m.kind, v)) return false;
+        write_integer(f, m.kind, v);
+        return true;
+    }
+    }
+}
+
+PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
+    static const char* kwlist[] = {"mem_ctx", "level", "in", nullptr};
+    PyObject *py_ctx, *py_in;
+    int level;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OiO:import", const_cast<char**>(kwlist), &py_ctx, &level,
+                                     &py_in))
+        return nullptr;
+    const Type* u = described(cls);
+    if (!ptr_of(py_ctx)) {
+        PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
+        return nullptr;
+    }
+    void* rec = union_record_of(py_in, u);
+    if (!rec) {
+        PyErr_Format(PyExc_TypeError, "in needs to be a pointer to union %s!", u->name);
+        return nullptr;
+    }
+    int slot = level_slot(u, level);
+    if (slot == -2) {
+        PyErr_SetString(PyExc_TypeError, "unknown union level");
+        return nullptr;
+    }
+    if (slot == -1) Py_RETURN_NONE;
+    uint32_t held = *static_cast<uint32_t*>(rec);
+    if (held != 0 && held != uint32_t(slot) + 1) {
+        PyErr_Format(PyExc_TypeError, "union %s holds its %s arm, not the %s arm of level %d", u->name,
+                     u->members[held - 1].name, u->members[slot].name, level);
+        return nullptr;
+    }
+    return read_arm(u, ctx_of(py_ctx), rec, u->members[slot]);
+}
+
+PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
+    static const char* kwlist[] = {"mem_ctx", "level", "in", nullptr};
+    PyObject *py_ctx, *py_in;
+    int level;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OiO:export", const_cast<char**>(kwlist), &py_ctx, &level,
+                                     &py_in))
+        return nullptr;
+    const Type* u = described(cls);
+    if (!ptr_of(py_ctx)) {
+        PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
+        return nullptr;
+    }
+    std::string name = record_name(u);
+    void* rec = _talloc_zero(ctx_of(py_ctx), u->size, name.c_str());
+    if (!rec) return PyErr_NoMemory();
+    talloc_set_name(rec, "%s", name.c_str());
+    int slot = level_slot(u, level);
+    if (slot == -2) {
+        talloc_free(rec);
+        PyErr_SetString(PyExc_TypeError, "invalid union level value");
+        return nullptr;
+    }
+    if (slot >= 0) {
+        if (!write_arm(u, rec, u->members[slot], py_in)) {
+            talloc_free(rec);
+            return nullptr;
+        }
+        *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
+    }
+    PyObject* obj = union_record_object(u, rec, rec);
+    if (!obj) talloc_free(rec);
+    return obj;
+}
+
+PyObject* union_new(PyTypeObject* type, PyObject*, PyObject*) {
+    PyErr_Format(PyExc_TypeError, "New %s Objects are not supported", type->tp_name);
+    return nullptr;
+}
+
+PyMethodDef union_methods[] = {
+    {"__import__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(union_import)),
+     METH_VARARGS | METH_KEYWORDS | METH_CLASS, "T.__import__(mem_ctx, level, in) => ret."},
+    {"__export__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(union_export)),
+     METH_VARARGS | METH_KEYWORDS | METH_CLASS, "T.__export__(mem_ctx, level, in) => ret."},
+    {nullptr, nullptr, 0, nullptr}};
+
+const Type* described(PyObject* cls) {
+    // Subclasses of a union type convert as the union they derive from.
+    for (auto* t = reinterpret_cast<PyTypeObject*>(cls); t; t = t->tp_base)
+        if (const Type* u = static_cast<const Type*>(union_description(t))) return u;
+    return nullptr;
+}
+
+} // namespace
+
+int level_slot(const Type* u, int64_t level) {
+    int fallback = -2;
+    for (uint16_t i = 0; i < u->nlevels; ++i) {
+        if (u->levels[i].level == level) return u->levels[i].slot;
+        if (u->levels[i].level == kDefault) fallback = u->levels[i].slot;
+    }
+    return fallback;
+}
+
+PyObject* import_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, const void* rec) {
+    return pyrpc_import_union(pytype(u), mem_ctx, level, rec, record_name(u).c_str());
+}
+
+void* export_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value) {
+    return pyrpc_export_union(pytype(u), mem_ctx, level, value, record_name(u).c_str());
+}
+
+void make_union_type(const Type* u, PyTypeObject* py) {
+    py->tp_methods = union_methods;
+    py->tp_new = union_new;
+    pyrpc_register_union(py, u);
+}
+
+} // namespace kelta

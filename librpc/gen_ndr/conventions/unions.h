@@ -1,0 +1,22 @@
+// Union types: never instantiated; __import__ reads the arm that a level selects from a union
+// record, __export__ makes a new union record from the arm's Python value. A union record
+// remembers which arm it holds, so reading it under a level of another, non-empty arm is
+// refused instead of misreading its bytes.
+#pragma once
+
+#include "librpc/gen_ndr/conventions/python.h"
+#include "librpc/gen_ndr/records/describe.h"
+
+namespace kelta {
+
+// Through the glue, as every user of a union does.
+PyObject* import_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, const void* rec);
+void* export_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value);
+
+// The slot a level selects: >= 0 an arm, -1 the empty arm, -2 no arm and no default.
+int level_slot(const Type* u, int64_t level);
+
+// Fills the type object of union `u` (methods, constructor that refuses).
+void make_union_type(const Type* u, PyTypeObject* py);
+
+} // namespace kelta

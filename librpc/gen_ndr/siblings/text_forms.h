@@ -1,0 +1,22 @@
+// GUIDs and SIDs are made from and shown as their text; counted strings from a str.
+#pragma once
+
+#include "librpc/gen_ndr/conventions/python.h"
+#include "librpc/gen_ndr/records/siblings.h"
+
+#include <string>
+
+namespace kelta {
+
+bool guid_from_text(const char* text, GUID& out);
+std::string guid_to_text(const GUID& g);
+bool sid_from_text(const char* text, dom_sid& out);
+std::string sid_to_text(const dom_sid& s);
+
+// Text constructors, str() and (for GUIDs and SIDs) equality by value. Applied to the types
+// before they are readied.
+void add_guid_forms(PyTypeObject* guid);
+void add_sid_forms(PyTypeObject* sid);
+void add_string_forms(PyTypeObject* string, PyTypeObject* string_large);
+
+} // namespace kelta
