@@ -30,7 +30,7 @@ Packer make_packer(const Type* op) {
         s.value_name = "py_" + s.param;
         s.array_name = "ARRAY: r->in." + s.param;
         s.item_what = "PyList_GET_ITEM(py_" + s.param + ", " + s.param +
-                      ((s.m->flags & F_LIST_KEEP) ? "_cntr_0)" : "_cntr_1)");
+                      ((s.m->flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
         p.inputs.push_back(std::move(s));
         if (!(op->members[i].flags & F_HIDDEN)) p.names.push_back(p.inputs.back().param);
     }

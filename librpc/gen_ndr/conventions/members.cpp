@@ -15,7 +15,7 @@ void* field_of(void* rec, const Slot& s) { return static_cast<char*>(rec) + s.m-
 
 PyObject* get_array(void* rec, const Slot& s) {
     void* array = at<Array<void>>(rec, s.m->offset).p;
-    bool never_none = (s.m->flags & F_LIST_KEEP) != 0;
+    bool never_none = (s.m->flags & (F_LIST_KEEP | F_CONFORMANT)) != 0;
     if (!array && !never_none) Py_RETURN_NONE;
     uint64_t n = item_count(rec, s);
     if (n > capacity(array, s.m->size)) {
@@ -154,6 +154,7 @@ template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s
 } // namespace
 
 ListWrite list_write_of(const Slot& s) {
+    if (s.m->flags & F_CONFORMANT) return ListWrite::keep_at_end;
     bool keep = (s.m->flags & F_LIST_KEEP) != 0;
     if (s.op) return keep ? ListWrite::keep_at_end : ListWrite::swap_at_end;
     return keep ? ListWrite::keep_old : ListWrite::release_first;
@@ -233,10 +234,18 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         return 0;
     }
     case Kind::unionref: {
-        void* u = export_union(m.type, ctx, switch_value(rec, s), value);
-        if (!u) return -1;
-        release(ctx, *static_cast<void**>(f));
-        *static_cast<void**>(f) = u;
+        // Operation records hold a union behind a reference pointer: replaced only once the
+        // new one converted. A structure's union behind an optional pointer is given up first.
+        auto& u = *static_cast<void**>(f);
+        if (!s.op) {
+            release(ctx, u);
+            u = nullptr;
+            if (value == Py_None) return 0;
+        }
+        void* fresh = export_union(m.type, ctx, switch_value(rec, s), value);
+        if (!fresh) return -1;
+        if (s.op) release(ctx, u);
+        u = fresh;
         return 0;
     }
     case Kind::intref: return set_intref(ctx, f, value, s);

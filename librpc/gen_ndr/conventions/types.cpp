@@ -55,7 +55,7 @@ Slot slot_for(const Type* t, const Member& m) {
     s.tag = site_tag(t, next_site++);
     s.tag_item = site_tag(t, next_site++);
     s.array_name = "ARRAY: object->" + s.name;
-    s.item_what = "PyList_GET_ITEM(value, " + s.param + ((m.flags & F_LIST_KEEP) ? "_cntr_0)" : "_cntr_1)");
+    s.item_what = "PyList_GET_ITEM(value, " + s.param + ((m.flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
     return s;
 }
 

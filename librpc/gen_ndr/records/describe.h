@@ -89,6 +89,10 @@ enum : uint16_t {
     F_LIST_KEEP = 1 << 9,  // list write keeps the old array (counted array / list held in record)
     F_ENUM_WIRE = 1 << 10, // integer sent as an enumeration: 2 bytes, 4 in NDR64
     F_SECRET = 1 << 11,    // printed as <redacted>; its attribute reads as ever
+    // A list held in the record: on the wire its count comes before the structure and its
+    // items after the count member; never None; a write swaps in the new items only when all
+    // converted, and keeps the old block.
+    F_CONFORMANT = 1 << 12,
     // A counted array: never None after a write, and a write keeps the old array.
     F_COUNTED = F_REQUIRED | F_LIST_KEEP,
 };
