@@ -1,0 +1,338 @@
+// Contexts, byte-level primitives, error texts and text conversion.
+#include <utf8.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
+
+#include "host/ndr/walk.h"
+
+namespace {
+
+struct ErrorText {
+    int code;
+    const char* text;
+};
+constexpr ErrorText kErrors[] = {
+    {NDR_ERR_SUCCESS, "success"},
+    {NDR_ERR_ARRAY_SIZE, "a count disagrees with its count member"},
+    {NDR_ERR_BAD_SWITCH, "bad union level"},
+    {NDR_ERR_OFFSET, "varying array offset is not 0"},
+    {NDR_ERR_CHARCNV, "text cannot be converted"},
+    {NDR_ERR_LENGTH, "count too large"},
+    {NDR_ERR_STRING, "bad text length or missing NUL"},
+    {NDR_ERR_BUFSIZE, "buffer too small"},
+    {NDR_ERR_RANGE, "number out of range"},
+    {NDR_ERR_NULL_POINTER, "null reference pointer"},
+    {NDR_ERR_UNION_ARM, "union holds an arm other than its level selects"},
+    {NDR_ERR_INVALID, "invalid call"},
+    {NDR_ERR_ALLOC, "out of memory"},
+    {NDR_ERR_NDR64_WORD, "NDR64 count above 32 bits"},
+    {NDR_ERR_DEPTH, "records nested too deeply"},
+    {NDR_ERR_UNREAD_BYTES, "unread bytes"},
+};
+
+// Formats into a talloc string under ctx; the previous text, if any, is released.
+const char* set_error(void* ctx, const char* old, const char* function, const char* location,
+                      const char* format, va_list ap) {
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%s (%s): ", function, location);
+    if (n < 0 || size_t(n) >= sizeof buf)
+        n = 0;
+    std::vsnprintf(buf + n, sizeof buf - size_t(n), format, ap);
+    if (old)
+        talloc_free(const_cast<char*>(old));
+    return talloc_strdup(ctx, buf);
+}
+
+} // namespace
+
+const char* ndr_map_error2string(int code) {
+    for (const auto& e : kErrors)
+        if (e.code == code)
+            return e.text;
+    return "unknown NDR error";
+}
+
+int _ndr_pull_error(ndr_pull* ndr, int code, const char* function, const char* location, const char* format,
+                    ...) {
+    va_list ap;
+    va_start(ap, format);
+    ndr->error = set_error(ndr, ndr->error, function, location, format, ap);
+    va_end(ap);
+    return code;
+}
+
+int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* location, const char* format,
+                    ...) {
+    va_list ap;
+    va_start(ap, format);
+    ndr->error = set_error(ndr, ndr->error, function, location, format, ap);
+    va_end(ap);
+    return code;
+}
+
+ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
+    auto* ndr = static_cast<ndr_push*>(talloc_zero_size(mem_ctx, sizeof(ndr_push)));
+    if (!ndr)
+        return nullptr;
+    talloc_set_name_const(ndr, "ndr_push");
+    ndr->alloc_size = 256;
+    ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));
+    if (!ndr->data) {
+        talloc_free(ndr);
+        return nullptr;
+    }
+    return ndr;
+}
+
+kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr) {
+    return kelta::DATA_BLOB{ndr->data, ndr->offset};
+}
+
+ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
+    if (!blob || blob->length > UINT32_MAX || (blob->length && !blob->data))
+        return nullptr;
+    auto* ndr = static_cast<ndr_pull*>(talloc_zero_size(parent, sizeof(ndr_pull)));
+    if (!ndr)
+        return nullptr;
+    talloc_set_name_const(ndr, "ndr_pull");
+    ndr->data = blob->data;
+    ndr->data_size = uint32_t(blob->length);
+    return ndr;
+}
+
+namespace kelta::ndr {
+
+int push_reserve(ndr_push* ndr, size_t extra) {
+    size_t need = size_t(ndr->offset) + extra;
+    if (need > UINT32_MAX)
+        return PUSH_ERR(ndr, NDR_ERR_LENGTH, "message above 4 GiB");
+    if (need <= ndr->alloc_size)
+        return NDR_ERR_SUCCESS;
+    size_t size = ndr->alloc_size;
+    while (size < need)
+        size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size));
+    if (!p)
+        return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %zu bytes", size);
+    ndr->data = p;
+    ndr->alloc_size = uint32_t(size);
+    return NDR_ERR_SUCCESS;
+}
+
+int push_bytes(ndr_push* ndr, const void* p, size_t n) {
+    if (n == 0)
+        return NDR_ERR_SUCCESS;
+    NDR_CHECK(push_reserve(ndr, n));
+    std::memcpy(ndr->data + ndr->offset, p, n);
+    ndr->offset += uint32_t(n);
+    return NDR_ERR_SUCCESS;
+}
+
+int push_zeros(ndr_push* ndr, size_t n) {
+    if (n == 0)
+        return NDR_ERR_SUCCESS;
+    NDR_CHECK(push_reserve(ndr, n));
+    std::memset(ndr->data + ndr->offset, 0, n);
+    ndr->offset += uint32_t(n);
+    return NDR_ERR_SUCCESS;
+}
+
+int push_align(ndr_push* ndr, unsigned n) {
+    if (n <= 1)
+        return NDR_ERR_SUCCESS;
+    return push_zeros(ndr, (n - ndr->offset % n) % n);
+}
+
+int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
+    NDR_CHECK(push_align(ndr, size));
+    uint8_t b[8];
+    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
+    for (unsigned i = 0; i < size; i++)
+        b[big ? size - 1 - i : i] = uint8_t(v >> (8 * i));
+    return push_bytes(ndr, b, size);
+}
+
+int push_halves(ndr_push* ndr, uint64_t v) {
+    NDR_CHECK(push_uint(ndr, 4, v & 0xffffffffu));
+    return push_uint(ndr, 4, v >> 32);
+}
+
+int push_word(ndr_push* ndr, uint64_t v) {
+    if (!is64(ndr->flags) && v > UINT32_MAX)
+        return PUSH_ERR(ndr, NDR_ERR_RANGE, "%llu does not fit in a 4-byte word", (unsigned long long)v);
+    return push_uint(ndr, word_size(ndr->flags), v);
+}
+
+int push_referent(ndr_push* ndr, const void* target) {
+    if (!target)
+        return push_word(ndr, 0);
+    uint32_t id = 0x20000 + 4 * ndr->ptr_count;
+    ndr->ptr_count++;
+    return push_word(ndr, id);
+}
+
+int pull_need(ndr_pull* ndr, size_t n) {
+    if (n > pull_left(ndr))
+        return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%zu bytes needed at offset %u, %u left", n, ndr->offset,
+                        pull_left(ndr));
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_bytes(ndr_pull* ndr, size_t n, const uint8_t** at) {
+    NDR_CHECK(pull_need(ndr, n));
+    *at = ndr->data + ndr->offset;
+    ndr->offset += uint32_t(n);
+    if (ndr->offset > ndr->relative_highest_offset)
+        ndr->relative_highest_offset = ndr->offset;
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_align(ndr_pull* ndr, unsigned n) {
+    if (n <= 1)
+        return NDR_ERR_SUCCESS;
+    const uint8_t* at;
+    return pull_bytes(ndr, (n - ndr->offset % n) % n, &at);
+}
+
+int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
+    NDR_CHECK(pull_align(ndr, size));
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, size, &b));
+    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
+    uint64_t r = 0;
+    for (unsigned i = 0; i < size; i++)
+        r |= uint64_t(b[big ? size - 1 - i : i]) << (8 * i);
+    *v = r;
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_halves(ndr_pull* ndr, uint64_t* v) {
+    uint64_t lo, hi;
+    NDR_CHECK(pull_uint(ndr, 4, &lo));
+    NDR_CHECK(pull_uint(ndr, 4, &hi));
+    *v = lo | (hi << 32);
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_word(ndr_pull* ndr, uint64_t* v) {
+    return pull_uint(ndr, word_size(ndr->flags), v);
+}
+
+int pull_count(ndr_pull* ndr, uint32_t* v) {
+    uint64_t w;
+    NDR_CHECK(pull_word(ndr, &w));
+    if (w > UINT32_MAX)
+        return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
+    *v = uint32_t(w);
+    return NDR_ERR_SUCCESS;
+}
+
+bool utf8_to_units(const char* s, std::u16string* out) {
+    out->clear();
+    try {
+        utf8::utf8to16(s, s + std::strlen(s), std::back_inserter(*out));
+    } catch (const utf8::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool units_to_utf8(const char16_t* u, size_t n, std::string* out) {
+    out->clear();
+    size_t end = 0;
+    while (end < n && u[end] != 0)
+        end++;
+    try {
+        utf8::utf16to8(u, u + end, std::back_inserter(*out));
+    } catch (const utf8::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int push_units(ndr_push* ndr, const std::u16string& units) {
+    NDR_CHECK(push_reserve(ndr, units.size() * 2));
+    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
+    uint8_t* p = ndr->data + ndr->offset;
+    for (char16_t c : units) {
+        p[big ? 1 : 0] = uint8_t(c);
+        p[big ? 0 : 1] = uint8_t(c >> 8);
+        p += 2;
+    }
+    ndr->offset += uint32_t(units.size() * 2);
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out) {
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, size_t(n) * 2, &b));
+    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
+    out->resize(n);
+    for (uint32_t i = 0; i < n; i++)
+        (*out)[i] = big ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]);
+    return NDR_ERR_SUCCESS;
+}
+
+namespace {
+thread_local std::string g_last_error;
+struct Pending {
+    std::unordered_map<const void*, uint64_t> values;
+};
+int free_pending(void* p) {
+    delete *static_cast<Pending**>(p);
+    return 0;
+}
+} // namespace
+
+int pending_put(ndr_pull* ndr, const void* key, uint64_t v) {
+    if (!ndr->pending) {
+        auto** cell = static_cast<Pending**>(talloc_zero_size(ndr, sizeof(Pending*)));
+        if (!cell)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
+        try {
+            *cell = new Pending;
+        } catch (...) {
+            talloc_free(cell);
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
+        }
+        _talloc_set_destructor(cell, free_pending);
+        ndr->pending = cell;
+    }
+    try {
+        (*static_cast<Pending**>(ndr->pending))->values[key] = v;
+    } catch (...) {
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v) {
+    if (!ndr->pending)
+        return false;
+    auto& values = (*static_cast<Pending**>(ndr->pending))->values;
+    auto it = values.find(key);
+    if (it == values.end())
+        return false;
+    *v = it->second;
+    values.erase(it);
+    return true;
+}
+
+void set_last_error(const char* text) {
+    g_last_error = text ? text : "";
+}
+const char* last_error() {
+    return g_last_error.c_str();
+}
+
+char* text_dup(void* holder, const std::string& s) {
+    auto* p = static_cast<char*>(talloc_named_const(holder, s.size() + 1, "text"));
+    if (p)
+        std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+} // namespace kelta::ndr

@@ -1,0 +1,308 @@
+// Hand-written wire forms of the sibling interfaces' types that depart from the rules, and
+// the lookup of every form by its type descriptor.
+#include <cstring>
+
+#include "host/ndr/walk.h"
+
+namespace kelta::ndr {
+namespace {
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> void store(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+unsigned align4(bool) {
+    return 4;
+}
+
+// ---- dom_sid: revision, count, 6-byte authority (most significant first), sub-authorities --
+
+int push_sid(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
+    if (!(phases & SCALARS))
+        return NDR_ERR_SUCCESS;
+    const auto* sid = reinterpret_cast<const dom_sid*>(rec);
+    if (sid->num_auths > 15)
+        return PUSH_ERR(ndr, NDR_ERR_RANGE, "dom_sid: %u sub-authorities", sid->num_auths);
+    NDR_CHECK(push_uint(ndr, 1, sid->sid_rev_num));
+    NDR_CHECK(push_uint(ndr, 1, sid->num_auths));
+    NDR_CHECK(push_bytes(ndr, sid->id_auth, 6));
+    for (unsigned i = 0; i < sid->num_auths; i++)
+        NDR_CHECK(push_uint(ndr, 4, sid->sub_auths[i]));
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_sid(ndr_pull* ndr, uint8_t* rec, void*, unsigned phases) {
+    if (!(phases & SCALARS))
+        return NDR_ERR_SUCCESS;
+    auto* sid = reinterpret_cast<dom_sid*>(rec);
+    uint64_t rev, n;
+    NDR_CHECK(pull_uint(ndr, 1, &rev));
+    NDR_CHECK(pull_uint(ndr, 1, &n));
+    if (n > 15)
+        return PULL_ERR(ndr, NDR_ERR_RANGE, "dom_sid: %u sub-authorities", unsigned(n));
+    const uint8_t* auth;
+    NDR_CHECK(pull_bytes(ndr, 6, &auth));
+    NDR_CHECK(pull_need(ndr, 4 * n));
+    sid->sid_rev_num = uint8_t(rev);
+    std::memcpy(sid->id_auth, auth, 6);
+    for (unsigned i = 0; i < n; i++) {
+        uint64_t v;
+        NDR_CHECK(pull_uint(ndr, 4, &v));
+        sid->sub_auths[i] = uint32_t(v);
+        sid->num_auths = uint8_t(i + 1);
+    }
+    sid->num_auths = uint8_t(n);
+    return NDR_ERR_SUCCESS;
+}
+
+bool print_sid(std::string& out, const uint8_t* rec) {
+    out = sid_text(*reinterpret_cast<const dom_sid*>(rec));
+    return true;
+}
+
+bool print_guid(std::string& out, const uint8_t* rec) {
+    out = guid_text(*reinterpret_cast<const GUID*>(rec));
+    return true;
+}
+
+// ---- lsa_String, lsa_StringLarge: length and size in bytes, then a varying array of units
+// without NUL. The large form states one more unit of size and maximum for a text.
+
+int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large) {
+    auto s = load<const char*>(rec);
+    std::u16string units;
+    if (s && !utf8_to_units(s, &units))
+        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "counted string: text is not UTF-8");
+    if (units.size() > (large ? 32766u : 32767u))
+        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths",
+                        units.size());
+    uint64_t n = units.size(), extra = (s && large) ? 1 : 0;
+    if (phases & SCALARS) {
+        NDR_CHECK(push_uint(ndr, 2, 2 * n));
+        NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
+        NDR_CHECK(push_referent(ndr, s));
+    }
+    if ((phases & BUFFERS) && s) {
+        NDR_CHECK(push_word(ndr, n + extra));
+        NDR_CHECK(push_word(ndr, 0));
+        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_units(ndr, units));
+    }
+    return NDR_ERR_SUCCESS;
+}
+int push_string(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
+    return push_counted(ndr, rec, phases, false);
+}
+int push_string_large(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
+    return push_counted(ndr, rec, phases, true);
+}
+
+int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    uint32_t off;
+    NDR_CHECK(pull_count(ndr, max));
+    NDR_CHECK(pull_count(ndr, &off));
+    NDR_CHECK(pull_count(ndr, n));
+    if (off != 0)
+        return PULL_ERR(ndr, NDR_ERR_OFFSET, "%s: offset %u", name, off);
+    if (*n > *max)
+        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: count %u above its maximum %u", name, *n, *max);
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
+    if (phases & SCALARS) {
+        uint64_t len, size, id;
+        NDR_CHECK(pull_uint(ndr, 2, &len));
+        NDR_CHECK(pull_uint(ndr, 2, &size));
+        NDR_CHECK(pull_word(ndr, &id));
+        if (id) {
+            const char* none = text_dup(holder, "");
+            if (!none)
+                return PULL_ERR(ndr, NDR_ERR_ALLOC, "counted string");
+            store(rec, none);
+            NDR_CHECK(pending_put(ndr, rec, len));
+        }
+    }
+    if (phases & BUFFERS) {
+        auto old = load<const char*>(rec);
+        if (!old)
+            return NDR_ERR_SUCCESS;
+        uint32_t max, n;
+        NDR_CHECK(pull_varying(ndr, "counted string", &max, &n));
+        uint64_t len = 0;
+        if (!pending_take(ndr, rec, &len) || len != 2 * uint64_t(n))
+            return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE,
+                            "counted string: %u units where the length says %llu bytes", n,
+                            (unsigned long long)len);
+        std::u16string units;
+        NDR_CHECK(pull_units(ndr, n, &units));
+        std::string s;
+        if (!units_to_utf8(units.data(), units.size(), &s))
+            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "counted string: broken UTF-16");
+        char* t = text_dup(holder, s);
+        if (!t)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "counted string");
+        store<const char*>(rec, t);
+        talloc_free(const_cast<char*>(old));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+bool print_counted(std::string& out, const uint8_t* rec) {
+    out = quoted_text(load<const char*>(rec));
+    return true;
+}
+
+// ---- lsa_BinaryString: length twice, then a varying array of length/2 16-bit words ----------
+
+int push_binary(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
+    const auto* b = reinterpret_cast<const lsa_BinaryString*>(rec);
+    size_t n = b->length / 2;
+    if (n > capacity_of(b->words.p, sizeof(uint16_t)))
+        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "lsa_BinaryString: length %u above the words held",
+                        b->length);
+    if (phases & SCALARS) {
+        NDR_CHECK(push_uint(ndr, 2, b->length));
+        NDR_CHECK(push_uint(ndr, 2, b->length));
+        NDR_CHECK(push_referent(ndr, b->words.p));
+    }
+    if ((phases & BUFFERS) && b->words.p) {
+        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_word(ndr, 0));
+        NDR_CHECK(push_word(ndr, n));
+        for (size_t i = 0; i < n; i++)
+            NDR_CHECK(push_uint(ndr, 2, b->words.p[i]));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+// A placeholder of no items for a pointer read with the record, replaced with its target.
+int placeholder(ndr_pull* ndr, void* holder, void** slot) {
+    void* none = talloc_zero_size(holder, 0);
+    if (!none)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "array");
+    *slot = none;
+    return NDR_ERR_SUCCESS;
+}
+
+// The items of a varying byte or word array whose count its record gives.
+int pull_varying_items(ndr_pull* ndr, const char* name, uint64_t want, unsigned width, void* holder,
+                       void** slot) {
+    uint32_t max, n;
+    NDR_CHECK(pull_varying(ndr, name, &max, &n));
+    if (n != want)
+        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u items where the record says %llu", name, n,
+                        (unsigned long long)want);
+    NDR_CHECK(pull_need(ndr, size_t(n) * width));
+    auto* items = static_cast<uint8_t*>(talloc_zero_size(holder, size_t(n) * width));
+    if (!items)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", name);
+    talloc_free(*slot);
+    *slot = items;
+    for (uint32_t i = 0; i < n; i++) {
+        uint64_t v;
+        NDR_CHECK(pull_uint(ndr, width, &v));
+        if (width == 2)
+            store<uint16_t>(items + 2 * i, uint16_t(v));
+        else
+            items[i] = uint8_t(v);
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_binary(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
+    auto* b = reinterpret_cast<lsa_BinaryString*>(rec);
+    if (phases & SCALARS) {
+        uint64_t len, size, id;
+        NDR_CHECK(pull_uint(ndr, 2, &len));
+        NDR_CHECK(pull_uint(ndr, 2, &size));
+        NDR_CHECK(pull_word(ndr, &id));
+        b->length = uint16_t(len);
+        if (id)
+            NDR_CHECK(placeholder(ndr, holder, reinterpret_cast<void**>(&b->words.p)));
+    }
+    if ((phases & BUFFERS) && b->words.p)
+        return pull_varying_items(ndr, "lsa_BinaryString", b->length / 2, 2, holder,
+                                  reinterpret_cast<void**>(&b->words.p));
+    return NDR_ERR_SUCCESS;
+}
+
+// ---- samr_LogonHours: a varying array of (units + 7) / 8 bytes, maximum 1260 ----------------
+
+constexpr uint32_t kHoursMax = 1260;
+
+int push_hours(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
+    const auto* h = reinterpret_cast<const samr_LogonHours*>(rec);
+    size_t n = (size_t(h->units_per_week) + 7) / 8;
+    if (n > capacity_of(h->hours.p, 1))
+        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "samr_LogonHours: %u units above the bytes held",
+                        h->units_per_week);
+    if (phases & SCALARS) {
+        NDR_CHECK(push_uint(ndr, 2, h->units_per_week));
+        NDR_CHECK(push_referent(ndr, h->hours.p));
+    }
+    if ((phases & BUFFERS) && h->hours.p) {
+        if (n > kHoursMax)
+            return PUSH_ERR(ndr, NDR_ERR_LENGTH, "samr_LogonHours: %zu bytes above %u", n, kHoursMax);
+        NDR_CHECK(push_word(ndr, kHoursMax));
+        NDR_CHECK(push_word(ndr, 0));
+        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_bytes(ndr, h->hours.p, n));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_hours(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
+    auto* h = reinterpret_cast<samr_LogonHours*>(rec);
+    if (phases & SCALARS) {
+        uint64_t units, id;
+        NDR_CHECK(pull_uint(ndr, 2, &units));
+        NDR_CHECK(pull_word(ndr, &id));
+        h->units_per_week = uint16_t(units);
+        if (id)
+            NDR_CHECK(placeholder(ndr, holder, reinterpret_cast<void**>(&h->hours.p)));
+    }
+    if ((phases & BUFFERS) && h->hours.p)
+        return pull_varying_items(ndr, "samr_LogonHours", (uint64_t(h->units_per_week) + 7) / 8, 1, holder,
+                                  reinterpret_cast<void**>(&h->hours.p));
+    return NDR_ERR_SUCCESS;
+}
+
+const Form kForms[] = {
+    {type_of<dom_sid>(), align4, push_sid, pull_sid, print_sid, 8},
+    {type_of<GUID>(), align4, nullptr, nullptr, print_guid, 16},
+    {type_of<lsa_String>(), nullptr, push_string, pull_counted, print_counted, 0},
+    {type_of<lsa_StringLarge>(), nullptr, push_string_large, pull_counted, print_counted, 0},
+    {type_of<lsa_BinaryString>(), nullptr, push_binary, pull_binary, nullptr, 0},
+    {type_of<samr_LogonHours>(), nullptr, push_hours, pull_hours, nullptr, 0},
+};
+
+} // namespace
+
+std::span<const Form> sibling_forms() {
+    return kForms;
+}
+
+const Form* form_of(const Type* t) {
+    for (auto table : {sibling_forms(), netlogon_forms()})
+        for (const Form& f : table)
+            if (f.type == t)
+                return &f;
+    return nullptr;
+}
+
+const MemberForm* member_form_of(const Type* container, const Member& m) {
+    if (!container)
+        return nullptr;
+    for (const MemberForm& f : netlogon_member_forms())
+        if (f.container == container && f.offset == m.offset)
+            return &f;
+    return nullptr;
+}
+
+} // namespace kelta::ndr

@@ -1,0 +1,276 @@
+// The wire layout of described records, worked out from their rows: sizes and alignment of
+// every kind in NDR and NDR64, and the reading of switch and count members.
+#include <algorithm>
+#include <cstring>
+
+#include "host/ndr/walk.h"
+
+namespace kelta::ndr {
+
+unsigned int_storage(Kind k) {
+    switch (k) {
+    case Kind::u8:
+        return 1;
+    case Kind::u16:
+        return 2;
+    case Kind::u64:
+    case Kind::hyper:
+    case Kind::i64:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+unsigned int_wire(Kind k, uint16_t flags, bool n64) {
+    if (flags & F_ENUM_WIRE)
+        return n64 ? 4 : 2;
+    switch (k) {
+    case Kind::u8:
+    case Kind::e8:
+        return 1;
+    case Kind::u16:
+        return 2;
+    case Kind::e16:
+        return n64 ? 4 : 2;
+    case Kind::u64:
+    case Kind::hyper:
+    case Kind::i64:
+        return 8;
+    case Kind::u3264:
+        return n64 ? 8 : 4;
+    default:
+        return 4;
+    }
+}
+
+unsigned int_align(Kind k, uint16_t flags, bool n64) {
+    if ((k == Kind::u64 || k == Kind::i64) && !(flags & F_ENUM_WIRE))
+        return 4;
+    return int_wire(k, flags, n64);
+}
+
+uint64_t load_int(Kind k, const void* p) {
+    switch (int_storage(k)) {
+    case 1: {
+        uint8_t v;
+        std::memcpy(&v, p, 1);
+        return v;
+    }
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 8: {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        if (k == Kind::i32)
+            return uint64_t(int64_t(int32_t(v)));
+        return v;
+    }
+    }
+}
+
+void store_int(Kind k, void* p, uint64_t v) {
+    switch (int_storage(k)) {
+    case 1: {
+        auto x = uint8_t(v);
+        std::memcpy(p, &x, 1);
+        break;
+    }
+    case 2: {
+        auto x = uint16_t(v);
+        std::memcpy(p, &x, 2);
+        break;
+    }
+    case 8:
+        std::memcpy(p, &v, 8);
+        break;
+    default: {
+        auto x = uint32_t(v);
+        std::memcpy(p, &x, 4);
+        break;
+    }
+    }
+}
+
+bool fits_storage(Kind k, uint64_t v) {
+    switch (int_storage(k)) {
+    case 1:
+        return v <= 0xff;
+    case 2:
+        return v <= 0xffff;
+    case 8:
+        return true;
+    default:
+        return v <= 0xffffffffu;
+    }
+}
+
+size_t storage_size(const Member& m) {
+    switch (m.kind) {
+    case Kind::array:
+        return sizeof(void*);
+    case Kind::fixed:
+        return size_t(m.extent) * m.size;
+    default:
+        return m.size;
+    }
+}
+
+Member item_row(const Member& m) {
+    Member r = m;
+    r.kind = m.item;
+    r.offset = 0;
+    r.count = -1;
+    r.extent = 0;
+    r.flags = uint16_t(m.flags & (F_UTF8 | F_SID2 | F_SECRET | F_ENUM_WIRE));
+    return r;
+}
+
+unsigned union_arm_align(const Type* u, bool n64) {
+    unsigned a = 1;
+    for (uint16_t i = 0; i < u->count; i++)
+        a = std::max(a, member_align(u->members[i], n64));
+    return a;
+}
+
+unsigned union_level_size(const Type* u, bool n64) {
+    if (u->flags & T_NO_LEVEL)
+        return 0;
+    if (u->flags & T_LEVEL16)
+        return n64 ? 4 : 2;
+    return 4;
+}
+
+unsigned type_align(const Type* t, bool n64) {
+    if (const Form* f = form_of(t); f && f->align)
+        return f->align(n64);
+    if (t->shape == Shape::union_)
+        return std::max(union_level_size(t, n64), union_arm_align(t, n64));
+    unsigned a = 1;
+    for (uint16_t i = 0; i < t->count; i++)
+        a = std::max(a, member_align(t->members[i], n64));
+    return a;
+}
+
+unsigned member_align(const Member& m, bool n64) {
+    unsigned word = n64 ? 8 : 4;
+    if (is_integer_kind(m.kind))
+        return int_align(m.kind, m.flags, n64);
+    switch (m.kind) {
+    case Kind::text:
+        if (m.flags & F_INLINE)
+            return (m.flags & F_UTF8) ? 1 : 2;
+        return word;
+    case Kind::embedded:
+    case Kind::union_:
+        return type_align(m.type, n64);
+    case Kind::array:
+        if (m.flags & F_INLINE)
+            return member_align(item_row(m), n64);
+        return word;
+    case Kind::fixed:
+        return member_align(item_row(m), n64);
+    case Kind::intref:
+        return (m.flags & F_REQUIRED) ? int_align(m.item, m.flags, n64) : word;
+    default:
+        return word;
+    }
+}
+
+uint32_t type_min_wire(const Type* t, bool n64) {
+    if (const Form* f = form_of(t); f && f->min_wire)
+        return f->min_wire;
+    uint32_t n = 0;
+    if (t->shape == Shape::union_) {
+        n = union_level_size(t, n64);
+    } else {
+        for (uint16_t i = 0; i < t->count && n < 0x10000; i++)
+            n += member_min_wire(t->members[i], n64);
+    }
+    return std::max<uint32_t>(n, 1);
+}
+
+uint32_t member_min_wire(const Member& m, bool n64) {
+    unsigned word = n64 ? 8 : 4;
+    if (is_integer_kind(m.kind))
+        return int_wire(m.kind, m.flags, n64);
+    switch (m.kind) {
+    case Kind::text:
+        return (m.flags & F_INLINE) ? 1 : word;
+    case Kind::embedded:
+    case Kind::union_:
+        return type_min_wire(m.type, n64);
+    case Kind::array:
+        return (m.flags & F_INLINE) ? 0 : word;
+    case Kind::fixed:
+        return m.extent * member_min_wire(item_row(m), n64);
+    default:
+        return word;
+    }
+}
+
+const Member* row_at(const Type* t, int32_t offset) {
+    for (uint16_t i = 0; i < t->count; i++)
+        if (int32_t(t->members[i].offset) == offset &&
+            (is_integer_kind(t->members[i].kind) || t->members[i].kind == Kind::intref))
+            return &t->members[i];
+    return nullptr;
+}
+
+bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v, const Member** row) {
+    const Member* r = offset >= 0 ? row_at(t, offset) : nullptr;
+    if (row)
+        *row = r;
+    if (!r)
+        return false;
+    if (r->kind == Kind::intref) {
+        const void* cell;
+        std::memcpy(&cell, rec + r->offset, sizeof cell);
+        *v = cell ? load_int(r->item, cell) : 0;
+        return true;
+    }
+    *v = load_int(r->kind, rec + r->offset);
+    return true;
+}
+
+int level_slot(const Type* u, int64_t level) {
+    int dflt = -2;
+    for (uint16_t i = 0; i < u->nlevels; i++) {
+        if (u->levels[i].level == level)
+            return u->levels[i].slot;
+        if (u->levels[i].level == kDefault)
+            dflt = u->levels[i].slot;
+    }
+    return dflt;
+}
+
+uint64_t apply_rule(Count rule, uint64_t v) {
+    switch (rule) {
+    case Count::half:
+        return v / 2;
+    case Count::bits:
+        return (v + 7) / 8;
+    case Count::plus_one:
+        return v + 1;
+    default:
+        return v;
+    }
+}
+
+bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
+    uint64_t v;
+    if (!member_value(t, rec, m.count, &v))
+        return false;
+    *n = apply_rule(m.rule, v);
+    return true;
+}
+
+} // namespace kelta::ndr

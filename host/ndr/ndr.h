@@ -1,0 +1,98 @@
+// NDR for the described records: the platform's entry points.
+//
+// One walker each for packing, unpacking and printing serves every record: it reads the
+// constexpr rows of librpc/gen_ndr/records/describe.h. Contexts are talloc objects; what a
+// context makes (the packed bytes, error texts) hangs under it.
+#pragma once
+
+#include <talloc.h>
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "librpc/gen_ndr/records/siblings.h"
+
+#define LIBNDR_FLAG_BIGENDIAN 0x1
+#define LIBNDR_FLAG_NDR64 0x20000000
+#define LIBNDR_FLAG_REF_ALLOC 0x100000
+#define NDR_IN 0x10
+#define NDR_OUT 0x20
+
+// Error codes. 12 and 18 are fixed by the callers; the others are this library's own.
+enum : int {
+    NDR_ERR_SUCCESS = 0,
+    NDR_ERR_ARRAY_SIZE = 1,    // a count disagrees with its count member
+    NDR_ERR_BAD_SWITCH = 2,    // a level with no arm and no default, or disagreeing with its switch
+    NDR_ERR_OFFSET = 3,        // a varying array's offset other than 0
+    NDR_ERR_CHARCNV = 4,       // text that is not UTF-8 (packing) or not UTF-16 (unpacking)
+    NDR_ERR_LENGTH = 5,        // a count above its maximum, or more than the bytes left can hold
+    NDR_ERR_STRING = 6,        // text without its NUL, or too long for its place
+    NDR_ERR_BUFSIZE = 7,       // too few bytes
+    NDR_ERR_RANGE = 8,         // a number too wide for its place on the wire or in the record
+    NDR_ERR_NULL_POINTER = 9,  // a null reference pointer or required text
+    NDR_ERR_UNION_ARM = 10,    // the union holds one arm while its level selects another
+    NDR_ERR_INVALID = 11,      // a call the walker cannot serve (wrong shape, missing switch member)
+    NDR_ERR_ALLOC = 12,        // out of memory
+    NDR_ERR_NDR64_WORD = 13,   // an NDR64 word above 32 bits where a count is meant
+    NDR_ERR_DEPTH = 14,        // records nested deeper than the walker follows
+    NDR_ERR_UNREAD_BYTES = 18, // the message holds bytes after the record
+};
+const char* ndr_map_error2string(int code);
+
+struct ndr_push {
+    uint32_t flags;
+    uint8_t* data; // talloc child of the context; `offset` bytes are written
+    uint32_t alloc_size;
+    uint32_t offset;
+    uint32_t ptr_count; // referent ids handed out so far
+    const char* error;  // text of the last error, or null
+    uint32_t depth;     // nesting of records being written
+};
+
+struct ndr_pull {
+    uint32_t flags;
+    uint32_t data_size;
+    uint32_t offset;
+    uint32_t relative_highest_offset; // the furthest offset read (unread-byte checks)
+    const uint8_t* data;              // the caller's bytes, read in place
+    const char* error;                // text of the last error, or null
+    uint32_t depth;                   // nesting of records being read
+    void* pending;                    // lengths read with a pointer, checked with its target
+};
+
+ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);
+kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr);
+ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent);
+
+int _ndr_pull_error(ndr_pull* ndr, int code, const char* function, const char* location, const char* format,
+                    ...) __attribute__((format(printf, 5, 6)));
+int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* location, const char* format,
+                    ...) __attribute__((format(printf, 5, 6)));
+
+// Whole structures, little-endian NDR.
+int ndr_push_struct_blob(kelta::DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec,
+                         const kelta::Type* type);
+int ndr_pull_struct_blob(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const kelta::Type* type);
+int ndr_pull_struct_blob_all(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* rec,
+                             const kelta::Type* type);
+char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const kelta::Type* type, const char* name,
+                              const void* rec);
+
+// One direction (NDR_IN or NDR_OUT) of an operation record, with the context's flags.
+int ndr_push_operation(ndr_push* ndr, int direction, const kelta::Type* op, const void* rec);
+int ndr_pull_operation(ndr_pull* ndr, int direction, const kelta::Type* op, void* rec, TALLOC_CTX* owner);
+char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const kelta::Type* op, const char* label, int direction,
+                                const void* rec);
+
+// Interface tables: calls indexed by operation number; a gap has type == nullptr.
+struct ndr_interface_call {
+    const char* name;
+    const kelta::Type* type;
+};
+struct ndr_interface_table {
+    const char* name;
+    ndr_syntax_id syntax_id;
+    uint32_t num_calls;
+    const ndr_interface_call* calls;
+};

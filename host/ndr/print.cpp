@@ -1,0 +1,332 @@
+// Printing: an indented tree, one member a line. Texts are quoted, SIDs and GUIDs shown as
+// their text, byte arrays as hex, secrets as <redacted>. Arrays are never read beyond what
+// their allocation holds, whatever the count member says.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+#include <algorithm>
+#include <vector>
+
+#include "host/ndr/walk.h"
+#include "host/status/status.h"
+
+namespace kelta::ndr {
+namespace {
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+constexpr const char* kRedacted = "<redacted>";
+
+struct Printer {
+    std::string out;
+    unsigned indent = 0;
+    void line(std::string_view name, std::string_view value) {
+        out.append(size_t(indent) * 4, ' ');
+        out.append(name);
+        out.append(": ");
+        out.append(value);
+        out.push_back('\n');
+    }
+};
+
+std::string int_text(Kind k, uint64_t v) {
+    char buf[64];
+    switch (k) {
+    case Kind::i32:
+    case Kind::i64:
+        std::snprintf(buf, sizeof buf, "%" PRId64, int64_t(v));
+        break;
+    case Kind::ntstatus: {
+        const char* name = nt_status_name(uint32_t(v));
+        std::snprintf(buf, sizeof buf, "0x%08" PRIx32 " (%s)", uint32_t(v), name ? name : "unknown");
+        break;
+    }
+    case Kind::werror:
+        std::snprintf(buf, sizeof buf, "0x%08" PRIx32 " (%s)", uint32_t(v), win_errstr(uint32_t(v)));
+        break;
+    default:
+        if (v >= 10)
+            std::snprintf(buf, sizeof buf, "%" PRIu64 " (0x%" PRIx64 ")", v, v);
+        else
+            std::snprintf(buf, sizeof buf, "%" PRIu64, v);
+    }
+    return buf;
+}
+
+std::string quoted(const char* s) {
+    if (!s)
+        return "NULL";
+    std::string r = "\"";
+    for (const char* c = s; *c; c++) {
+        auto u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\') {
+            r += '\\';
+            r += char(u);
+        } else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            r += buf;
+        } else {
+            r += char(u);
+        }
+    }
+    return r + "\"";
+}
+
+std::string hex(const uint8_t* p, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string r;
+    r.reserve(2 * n);
+    for (size_t i = 0; i < n; i++) {
+        r += digits[p[i] >> 4];
+        r += digits[p[i] & 15];
+    }
+    return r;
+}
+
+std::string_view short_name(const char* name) {
+    std::string_view n = name;
+    for (std::string_view part : {"in.", "out."})
+        if (n.substr(0, part.size()) == part)
+            return n.substr(part.size());
+    return n;
+}
+
+void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t* rec);
+void print_member(Printer& pr, const Type* t, const Member& m, const uint8_t* rec, std::string_view name);
+
+void print_items(Printer& pr, std::string_view name, const Member& m, const uint8_t* items, size_t n,
+                 size_t held) {
+    if (n > held)
+        n = held;
+    Member item = item_row(m);
+    if (item.kind == Kind::u8) {
+        pr.line(name, n ? hex(items, n) : "(empty)");
+        return;
+    }
+    pr.line(name, "array of " + std::to_string(n));
+    pr.indent++;
+    for (size_t i = 0; i < n; i++)
+        print_member(pr, nullptr, item, items + i * m.size, "[" + std::to_string(i) + "]");
+    pr.indent--;
+}
+
+void print_union(Printer& pr, std::string_view name, const Type* t, const Member& m, const uint8_t* rec,
+                 const uint8_t* urec) {
+    const Type* u = m.type;
+    uint64_t level = 0;
+    bool have = t && member_value(t, rec, m.sw, &level);
+    if (have && m.mask)
+        level &= m.mask;
+    auto arm = load<uint32_t>(urec);
+    int slot = arm ? int(arm) - 1 : (have ? level_slot(u, int64_t(level)) : -1);
+    std::string head = std::string("union ") + u->name;
+    if (have)
+        head += " (level " + std::to_string(level) + ")";
+    if (slot < 0 || slot >= u->count) {
+        pr.line(name, head + " empty");
+        return;
+    }
+    std::vector<uint8_t> zero;
+    if (!arm) {
+        zero.assign(u->size, 0);
+        urec = zero.data();
+    }
+    pr.line(name, head);
+    pr.indent++;
+    print_member(pr, u, u->members[slot], urec, u->members[slot].name);
+    pr.indent--;
+}
+
+void print_member(Printer& pr, const Type* t, const Member& m, const uint8_t* rec, std::string_view name) {
+    const uint8_t* p = rec + m.offset;
+    if (m.flags & F_SECRET) {
+        pr.line(name, kRedacted);
+        return;
+    }
+    if (is_integer_kind(m.kind)) {
+        pr.line(name, int_text(m.kind, load_int(m.kind, p)));
+        return;
+    }
+    switch (m.kind) {
+    case Kind::text:
+        pr.line(name, quoted(load<const char*>(p)));
+        break;
+    case Kind::embedded:
+        print_type(pr, name, m.type, p);
+        break;
+    case Kind::pointer: {
+        auto target = load<const uint8_t*>(p);
+        if (target)
+            print_type(pr, name, m.type, target);
+        else
+            pr.line(name, "NULL");
+        break;
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        size_t held = capacity_of(items, m.size);
+        uint64_t n;
+        if (!t || !member_count(t, rec, m, &n))
+            n = held;
+        if (!items)
+            pr.line(name, "NULL");
+        else
+            print_items(pr, name, m, items, size_t(std::min<uint64_t>(n, held)), held);
+        break;
+    }
+    case Kind::fixed:
+        print_items(pr, name, m, p, m.extent, m.extent);
+        break;
+    case Kind::blob: {
+        auto b = load<DATA_BLOB>(p);
+        pr.line(name, b.data ? (b.length ? hex(b.data, b.length) : "(empty)") : "NULL");
+        break;
+    }
+    case Kind::union_:
+        print_union(pr, name, t, m, rec, p);
+        break;
+    case Kind::intref: {
+        auto cell = load<const uint8_t*>(p);
+        pr.line(name, cell ? int_text(m.item, load_int(m.item, cell)) : "NULL");
+        break;
+    }
+    case Kind::textcell: {
+        auto cell = load<const char* const*>(p);
+        pr.line(name, quoted(cell ? *cell : nullptr));
+        break;
+    }
+    case Kind::ptrcell: {
+        auto cell = load<const Ptr<uint8_t>*>(p);
+        if (cell && cell->p)
+            print_type(pr, name, m.type, cell->p);
+        else
+            pr.line(name, "NULL");
+        break;
+    }
+    case Kind::unionref: {
+        auto urec = load<const uint8_t*>(p);
+        if (urec)
+            print_union(pr, name, t, m, rec, urec);
+        else
+            pr.line(name, "NULL");
+        break;
+    }
+    default:
+        pr.line(name, "?");
+    }
+}
+
+void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t* rec) {
+    if (t->flags & T_SECRET) {
+        pr.line(name, kRedacted);
+        return;
+    }
+    if (const Form* f = form_of(t); f && f->print) {
+        std::string v;
+        if (f->print(v, rec)) {
+            pr.line(name, v);
+            return;
+        }
+    }
+    if (t->shape == Shape::union_) {
+        // A union on its own shows the arm it holds.
+        auto arm = load<uint32_t>(rec);
+        if (!arm || arm > t->count) {
+            pr.line(name, std::string("union ") + t->name + " empty");
+            return;
+        }
+        pr.line(name, std::string("union ") + t->name);
+        pr.indent++;
+        print_member(pr, t, t->members[arm - 1], rec, t->members[arm - 1].name);
+        pr.indent--;
+        return;
+    }
+    pr.line(name, std::string("struct ") + t->name);
+    pr.indent++;
+    for (uint16_t i = 0; i < t->count; i++)
+        print_member(pr, t, t->members[i], rec, t->members[i].name);
+    pr.indent--;
+}
+
+char* finish(TALLOC_CTX* mem_ctx, const std::string& s) {
+    return talloc_strndup(mem_ctx, s.data(), s.size());
+}
+
+} // namespace
+
+std::string sid_text(const dom_sid& sid) {
+    uint64_t auth = 0;
+    for (uint8_t b : sid.id_auth)
+        auth = auth << 8 | b;
+    char buf[32];
+    std::string r = "S-" + std::to_string(sid.sid_rev_num) + "-";
+    if (auth >> 32) {
+        std::snprintf(buf, sizeof buf, "0x%012" PRIx64, auth);
+        r += buf;
+    } else {
+        r += std::to_string(auth);
+    }
+    for (unsigned i = 0; i < sid.num_auths && i < 15; i++)
+        r += "-" + std::to_string(sid.sub_auths[i]);
+    return r;
+}
+
+std::string guid_text(const GUID& g) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08" PRIx32 "-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.time_low,
+                  unsigned(g.time_mid), unsigned(g.time_hi_and_version), g.clock_seq[0], g.clock_seq[1],
+                  g.node[0], g.node[1], g.node[2], g.node[3], g.node[4], g.node[5]);
+    return buf;
+}
+
+std::string quoted_text(const char* s) {
+    return quoted(s);
+}
+
+} // namespace kelta::ndr
+
+using namespace kelta;
+
+char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const Type* type, const char* name, const void* rec) {
+    if (!type || !rec || type->shape == Shape::operation)
+        return nullptr;
+    try {
+        ndr::Printer pr;
+        ndr::print_type(pr, name ? name : type->name, type, static_cast<const uint8_t*>(rec));
+        return ndr::finish(mem_ctx, pr.out);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char* label, int direction,
+                                const void* rec) {
+    if (!op || !rec || op->shape != Shape::operation)
+        return nullptr;
+    try {
+        const auto* r = static_cast<const uint8_t*>(rec);
+        ndr::Printer pr;
+        pr.line(label ? label : op->name, std::string("struct ") + op->name);
+        pr.indent++;
+        for (auto [bit, part, word] : {std::tuple{NDR_IN, F_IN, "in"}, std::tuple{NDR_OUT, F_OUT, "out"}}) {
+            if (!(direction & bit))
+                continue;
+            pr.line(word, std::string("struct ") + op->name);
+            pr.indent++;
+            for (uint16_t i = 0; i < op->count; i++)
+                if (op->members[i].flags & part)
+                    ndr::print_member(pr, op, op->members[i], r, ndr::short_name(op->members[i].name));
+            pr.indent--;
+        }
+        return ndr::finish(mem_ctx, pr.out);
+    } catch (...) {
+        return nullptr;
+    }
+}

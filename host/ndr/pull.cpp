@@ -1,0 +1,548 @@
+// Unpacking: one walker over the rows for every structure, union and operation record.
+//
+// Ownership: every allocation hangs under the allocation that holds the pointer to it (the
+// caller's owner for the record's own members, a new target for the target's pointers), and
+// every pointer gets a fresh target. Counts are checked against the bytes left before anything
+// is allocated for them. At every moment each pointer of the record is null or valid: a
+// pointer read in the first phase holds an empty placeholder (a text "", an array of no items,
+// a zeroed target) until its target is read.
+#include <cstring>
+#include <unordered_map>
+
+#include "host/ndr/walk.h"
+
+namespace kelta::ndr {
+namespace {
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> void store(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+bool same_part(const Type* t, const Member* a, const Member& b) {
+    return t->shape != Shape::operation || (a->flags & b.flags & (F_IN | F_OUT));
+}
+
+int pull_int(ndr_pull* ndr, Kind k, uint16_t flags, uint8_t* p, const char* name) {
+    uint64_t v;
+    if ((k == Kind::u64 || k == Kind::i64) && !(flags & F_ENUM_WIRE)) {
+        NDR_CHECK(pull_halves(ndr, &v));
+    } else {
+        NDR_CHECK(pull_uint(ndr, int_wire(k, flags, is64(ndr->flags)), &v));
+    }
+    if (!fits_storage(k, v))
+        return PULL_ERR(ndr, NDR_ERR_RANGE, "%s: %llu too wide for the record", name, (unsigned long long)v);
+    store_int(k, p, v);
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_referent(ndr_pull* ndr, bool* present) {
+    uint64_t id;
+    NDR_CHECK(pull_word(ndr, &id));
+    *present = id != 0;
+    return NDR_ERR_SUCCESS;
+}
+
+void* alloc_zero(void* holder, size_t size, const char* name) {
+    void* p = talloc_zero_size(holder, size);
+    if (p)
+        talloc_set_name_const(p, name);
+    return p;
+}
+
+// The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
+int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    uint32_t off;
+    NDR_CHECK(pull_count(ndr, max));
+    NDR_CHECK(pull_count(ndr, &off));
+    NDR_CHECK(pull_count(ndr, n));
+    if (off != 0)
+        return PULL_ERR(ndr, NDR_ERR_OFFSET, "%s: offset %u", name, off);
+    if (*n > *max)
+        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: count %u above its maximum %u", name, *n, *max);
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** out) {
+    uint32_t max, n;
+    NDR_CHECK(pull_varying(ndr, m.name, &max, &n));
+    bool utf8 = m.flags & F_UTF8;
+    if (uint64_t(n) * (utf8 ? 1 : 2) > pull_left(ndr))
+        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %u units, %u bytes left", m.name, n, pull_left(ndr));
+    std::string s;
+    if (utf8) {
+        const uint8_t* b;
+        NDR_CHECK(pull_bytes(ndr, n, &b));
+        const void* nul = std::memchr(b, 0, n);
+        if (!nul)
+            return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
+        s.assign(reinterpret_cast<const char*>(b), static_cast<const uint8_t*>(nul) - b);
+    } else {
+        std::u16string units;
+        NDR_CHECK(pull_units(ndr, n, &units));
+        if (units.find(u'\0') == std::u16string::npos)
+            return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
+        if (!units_to_utf8(units.data(), units.size(), &s))
+            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
+    }
+    char* t = text_dup(holder, s);
+    if (!t)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: text", m.name);
+    *out = t;
+    return NDR_ERR_SUCCESS;
+}
+
+// Text in place: `extent` units when the row gives one, else up to and with its NUL.
+int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** out) {
+    NDR_CHECK(pull_align(ndr, 2));
+    uint32_t n = m.extent;
+    if (!n) {
+        const uint8_t* b = ndr->data + ndr->offset;
+        uint32_t left = pull_left(ndr) / 2;
+        while (n < left && (b[2 * n] | b[2 * n + 1]))
+            n++;
+        if (n == left)
+            return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
+        n++;
+    }
+    std::u16string units;
+    NDR_CHECK(pull_units(ndr, n, &units));
+    std::string s;
+    if (!units_to_utf8(units.data(), units.size(), &s))
+        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
+    char* t = text_dup(holder, s);
+    if (!t)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: text", m.name);
+    *out = t;
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
+int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
+
+int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* holder, unsigned phases) {
+    Member item = item_row(m);
+    if (item.kind == Kind::u8) {
+        if (!(phases & SCALARS))
+            return NDR_ERR_SUCCESS;
+        const uint8_t* b;
+        NDR_CHECK(pull_bytes(ndr, n, &b));
+        if (n)
+            std::memcpy(base, b, n);
+        return NDR_ERR_SUCCESS;
+    }
+    if (is_integer_kind(item.kind) && !(phases & SCALARS))
+        return NDR_ERR_SUCCESS;
+    for (unsigned ph : {unsigned(SCALARS), unsigned(BUFFERS)}) {
+        if (!(phases & ph))
+            continue;
+        for (size_t i = 0; i < n; i++) {
+            uint8_t* e = base + i * m.size;
+            NDR_CHECK(ph == SCALARS ? pull_scalars(ndr, nullptr, item, e, holder)
+                                    : pull_buffers(ndr, nullptr, item, e, holder));
+        }
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+// A new array of n items under holder, refused first when the bytes left cannot hold n items.
+int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_t** out) {
+    uint64_t min = member_min_wire(item_row(m), is64(ndr->flags));
+    if (n * (min ? min : 1) > pull_left(ndr))
+        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu items cannot fit in the %u bytes left", m.name,
+                        (unsigned long long)n, pull_left(ndr));
+    auto* a = static_cast<uint8_t*>(alloc_zero(holder, size_t(n) * m.size, m.type ? m.type->name : "array"));
+    if (!a)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu items", m.name, (unsigned long long)n);
+    *out = a;
+    return NDR_ERR_SUCCESS;
+}
+
+// The count the count member gives, when it lies in the same part of the message.
+bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
+    const Member* row;
+    uint64_t v;
+    if (!t || !member_value(t, rec, m.count, &v, &row) || !same_part(t, row, m))
+        return false;
+    *n = apply_rule(m.rule, v);
+    return true;
+}
+
+// The count (or the three words of a varying array) and the items; `slot` receives the new
+// array in place of `placeholder`.
+int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint8_t** slot,
+                    void* placeholder, void* holder) {
+    uint32_t n, max;
+    if (m.flags & F_VARYING)
+        NDR_CHECK(pull_varying(ndr, m.name, &max, &n));
+    else
+        NDR_CHECK(pull_count(ndr, &n));
+    uint64_t want;
+    if (expected_count(t, rec, m, &want) && want != n)
+        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u items where the count member says %llu", m.name, n,
+                        (unsigned long long)want);
+    uint8_t* items;
+    NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
+    *slot = items;
+    if (placeholder)
+        talloc_free(placeholder);
+    return pull_items(ndr, m, items, n, items, BOTH);
+}
+
+int pull_target(ndr_pull* ndr, const Member& m, uint8_t* target) {
+    uint32_t c = 0;
+    if (m.flags & F_SID2) {
+        NDR_CHECK(pull_count(ndr, &c));
+        if (c > 15)
+            return PULL_ERR(ndr, NDR_ERR_RANGE, "%s: %u sub-authorities", m.name, c);
+    }
+    NDR_CHECK(pull_type(ndr, m.type, target, target, BOTH));
+    if ((m.flags & F_SID2) && reinterpret_cast<const dom_sid*>(target)->num_auths != c)
+        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u sub-authorities where the count says %u", m.name,
+                        reinterpret_cast<const dom_sid*>(target)->num_auths, c);
+    return NDR_ERR_SUCCESS;
+}
+
+// A zeroed target for a pointer read in the first phase.
+int new_target(ndr_pull* ndr, const Member& m, void* holder, uint8_t* p) {
+    void* target = alloc_zero(holder, m.type->size, m.type->name);
+    if (!target)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+    store(p, Ptr<void>{target, target});
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint8_t* urec, void* holder,
+               unsigned phases) {
+    const Type* u = m.type;
+    bool n64 = is64(ndr->flags);
+    if (phases & SCALARS) {
+        const Member* row = nullptr;
+        uint64_t sv = 0;
+        bool have = t && member_value(t, rec, m.sw, &sv, &row);
+        if (have && m.mask)
+            sv &= m.mask;
+        // An output union switched by an input: the level on the wire decides.
+        bool binding = have && same_part(t, row, m);
+        uint64_t level = sv;
+        if (unsigned ls = union_level_size(u, n64)) {
+            unsigned aa = union_arm_align(u, n64);
+            NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
+            NDR_CHECK(pull_uint(ndr, ls, &level));
+            if (binding && level != sv)
+                return PULL_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu where the switch member says %llu",
+                                m.name, (unsigned long long)level, (unsigned long long)sv);
+            NDR_CHECK(pull_align(ndr, aa));
+        } else if (!have) {
+            return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
+        }
+        int slot = level_slot(u, int64_t(level));
+        if (slot == -2)
+            return PULL_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name,
+                            (unsigned long long)level);
+        store<uint32_t>(urec, slot >= 0 ? uint32_t(slot) + 1 : 0);
+        if (slot >= 0)
+            NDR_CHECK(pull_scalars(ndr, u, u->members[slot], urec, holder));
+    }
+    if (phases & BUFFERS) {
+        auto arm = load<uint32_t>(urec);
+        if (arm && arm <= u->count)
+            NDR_CHECK(pull_buffers(ndr, u, u->members[arm - 1], urec, holder));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder) {
+    if (const MemberForm* f = member_form_of(t, m))
+        return f->pull(ndr, m, rec, holder, SCALARS);
+    uint8_t* p = rec + m.offset;
+    if (is_integer_kind(m.kind))
+        return pull_int(ndr, m.kind, m.flags, p, m.name);
+    bool present;
+    switch (m.kind) {
+    case Kind::text: {
+        const char* s = nullptr;
+        if (m.flags & F_INLINE) {
+            NDR_CHECK(pull_inline_text(ndr, m, holder, &s));
+        } else {
+            NDR_CHECK(pull_referent(ndr, &present));
+            if (present && !(s = text_dup(holder, "")))
+                return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        }
+        store(p, s);
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::embedded:
+        return pull_type(ndr, m.type, p, holder, SCALARS);
+    case Kind::pointer:
+        NDR_CHECK(pull_referent(ndr, &present));
+        return present ? new_target(ndr, m, holder, p) : NDR_ERR_SUCCESS;
+    case Kind::array: {
+        if (m.flags & F_INLINE) {
+            uint64_t n;
+            if (!t || !member_count(t, rec, m, &n))
+                return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no count member", m.name);
+            uint8_t* items;
+            NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
+            store(p, items);
+            return pull_items(ndr, m, items, size_t(n), items, SCALARS);
+        }
+        NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        void* none = alloc_zero(holder, 0, "array");
+        if (!none)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, none);
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::fixed:
+        return pull_items(ndr, m, p, m.extent, holder, SCALARS);
+    case Kind::blob: {
+        uint32_t n;
+        NDR_CHECK(pull_count(ndr, &n));
+        NDR_CHECK(pull_need(ndr, n));
+        auto* d = static_cast<uint8_t*>(alloc_zero(holder, n, "DATA_BLOB"));
+        if (!d)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        const uint8_t* b;
+        NDR_CHECK(pull_bytes(ndr, n, &b));
+        if (n)
+            std::memcpy(d, b, n);
+        store(p, DATA_BLOB{d, n});
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::union_:
+        return pull_union(ndr, t, m, rec, p, holder, SCALARS);
+    default:
+        return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: parameter kind inside a record", m.name);
+    }
+}
+
+int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder) {
+    if (const MemberForm* f = member_form_of(t, m))
+        return f->pull(ndr, m, rec, holder, BUFFERS);
+    uint8_t* p = rec + m.offset;
+    switch (m.kind) {
+    case Kind::text: {
+        auto old = load<const char*>(p);
+        if (!old || (m.flags & F_INLINE))
+            return NDR_ERR_SUCCESS;
+        const char* s;
+        NDR_CHECK(pull_text_body(ndr, m, holder, &s));
+        store(p, s);
+        talloc_free(const_cast<char*>(old));
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::embedded:
+        return pull_type(ndr, m.type, p, holder, BUFFERS);
+    case Kind::pointer: {
+        auto target = load<uint8_t*>(p);
+        return target ? pull_target(ndr, m, target) : NDR_ERR_SUCCESS;
+    }
+    case Kind::array: {
+        auto items = load<uint8_t*>(p);
+        if (!items)
+            return NDR_ERR_SUCCESS;
+        if (m.flags & F_INLINE) {
+            uint64_t n = capacity_of(items, m.size);
+            return pull_items(ndr, m, items, size_t(n), items, BUFFERS);
+        }
+        return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), items, holder);
+    }
+    case Kind::fixed:
+        return pull_items(ndr, m, p, m.extent, holder, BUFFERS);
+    case Kind::union_:
+        return pull_union(ndr, t, m, rec, p, holder, BUFFERS);
+    default:
+        return NDR_ERR_SUCCESS;
+    }
+}
+
+// One parameter of an operation, whole; its allocations hang under `owner`.
+int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, void* owner) {
+    uint8_t* p = rec + m.offset;
+    bool ref = m.flags & F_REQUIRED;
+    bool present = true;
+    if (is_integer_kind(m.kind))
+        return pull_int(ndr, m.kind, m.flags, p, m.name);
+    switch (m.kind) {
+    case Kind::intref: {
+        // Integer and union cells are reference pointers whatever the row's flags.
+        ref = true;
+        if (!ref)
+            NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        uint8_t cell[8] = {};
+        NDR_CHECK(pull_int(ndr, m.item, m.flags, cell, m.name));
+        void* c = alloc_zero(owner, int_storage(m.item), "integer");
+        if (!c)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        std::memcpy(c, cell, int_storage(m.item));
+        store(p, c);
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::text: {
+        if (!ref)
+            NDR_CHECK(pull_referent(ndr, &present));
+        const char* s = nullptr;
+        if (present)
+            NDR_CHECK(pull_text_body(ndr, m, owner, &s));
+        store(p, s);
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::textcell: {
+        auto* cell = static_cast<const char**>(alloc_zero(owner, sizeof(const char*), "text cell"));
+        if (!cell)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, cell);
+        NDR_CHECK(pull_referent(ndr, &present));
+        if (present) {
+            const char* s;
+            NDR_CHECK(pull_text_body(ndr, m, cell, &s));
+            *cell = s;
+        }
+        return NDR_ERR_SUCCESS;
+    }
+    case Kind::pointer:
+        if (!ref)
+            NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        NDR_CHECK(new_target(ndr, m, owner, p));
+        return pull_target(ndr, m, load<uint8_t*>(p));
+    case Kind::ptrcell: {
+        auto* cell = static_cast<uint8_t*>(alloc_zero(owner, sizeof(Ptr<void>), "pointer cell"));
+        if (!cell)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, cell);
+        NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        NDR_CHECK(new_target(ndr, m, cell, cell));
+        return pull_target(ndr, m, load<uint8_t*>(cell));
+    }
+    case Kind::array:
+        if (!ref)
+            NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), nullptr, owner);
+    case Kind::unionref: {
+        ref = true;
+        if (!ref)
+            NDR_CHECK(pull_referent(ndr, &present));
+        if (!present)
+            return NDR_ERR_SUCCESS;
+        auto* urec = static_cast<uint8_t*>(alloc_zero(owner, m.type->size, m.type->name));
+        if (!urec)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, urec);
+        return pull_union(ndr, op, m, rec, urec, urec, BOTH);
+    }
+    case Kind::union_:
+        return pull_union(ndr, op, m, rec, p, owner, BOTH);
+    default:
+        NDR_CHECK(pull_scalars(ndr, op, m, rec, owner));
+        return pull_buffers(ndr, op, m, rec, owner);
+    }
+}
+
+int pull_all(ndr_pull* ndr, const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type, bool all) {
+    if (!in || !rec || !type || type->shape != Shape::structure)
+        return NDR_ERR_INVALID;
+    std::memset(rec, 0, type->size);
+    int err = pull_type(ndr, type, static_cast<uint8_t*>(rec), owner, BOTH);
+    if (!err && all && ndr->offset != ndr->data_size)
+        err = PULL_ERR(ndr, NDR_ERR_UNREAD_BYTES, "%u bytes left after %s", pull_left(ndr), type->name);
+    return err;
+}
+
+int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type, bool all) {
+    ndr_pull* ndr = in ? ndr_pull_init_blob(in, nullptr) : nullptr;
+    if (!ndr)
+        return in ? NDR_ERR_ALLOC : NDR_ERR_INVALID;
+    int err = pull_all(ndr, in, owner, rec, type, all);
+    if (err)
+        set_last_error(ndr->error ? ndr->error : ndr_map_error2string(err));
+    talloc_free(ndr);
+    return err;
+}
+
+} // namespace
+
+int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases) {
+    if (t->shape != Shape::structure)
+        return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: a union is read through the member that switches it",
+                        t->name);
+    if (ndr->depth >= kMaxDepth)
+        return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
+    bool n64 = is64(ndr->flags);
+    bool pad = !(t->flags & T_NO_PAD);
+    const Form* f = form_of(t);
+    auto part = [&](unsigned ph) {
+        if (f && f->pull)
+            return f->pull(ndr, rec, holder, ph);
+        for (uint16_t i = 0; i < t->count; i++)
+            NDR_CHECK(ph == SCALARS ? pull_scalars(ndr, t, t->members[i], rec, holder)
+                                    : pull_buffers(ndr, t, t->members[i], rec, holder));
+        return int(NDR_ERR_SUCCESS);
+    };
+    ndr->depth++;
+    int err = NDR_ERR_SUCCESS;
+    if (phases & SCALARS) {
+        if (pad)
+            err = pull_align(ndr, type_align(t, n64));
+        if (!err)
+            err = part(SCALARS);
+        if (!err && n64 && pad)
+            err = pull_align(ndr, type_align(t, n64));
+    }
+    if (!err && (phases & BUFFERS))
+        err = part(BUFFERS);
+    ndr->depth--;
+    return err;
+}
+
+int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
+    if (t && t->shape == Shape::operation)
+        return pull_param(ndr, t, m, rec, holder);
+    if (phases & SCALARS)
+        NDR_CHECK(pull_scalars(ndr, t, m, rec, holder));
+    if (phases & BUFFERS)
+        NDR_CHECK(pull_buffers(ndr, t, m, rec, holder));
+    return NDR_ERR_SUCCESS;
+}
+
+} // namespace kelta::ndr
+
+using namespace kelta;
+
+int ndr_pull_struct_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type) {
+    return ndr::pull_blob(in, owner, rec, type, false);
+}
+
+int ndr_pull_struct_blob_all(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type) {
+    return ndr::pull_blob(in, owner, rec, type, true);
+}
+
+int ndr_pull_operation(ndr_pull* ndr, int direction, const Type* op, void* rec, TALLOC_CTX* owner) {
+    if (!ndr || !op || !rec || op->shape != Shape::operation || (direction != NDR_IN && direction != NDR_OUT))
+        return NDR_ERR_INVALID;
+    uint16_t part = direction == NDR_IN ? F_IN : F_OUT;
+    auto* r = static_cast<uint8_t*>(rec);
+    // The part being read starts zeroed, so that a failure leaves only null or valid pointers;
+    // the other part (inputs that switch or count outputs) is left as the caller set it.
+    for (uint16_t i = 0; i < op->count; i++)
+        if (op->members[i].flags & part)
+            std::memset(r + op->members[i].offset, 0, ndr::storage_size(op->members[i]));
+    for (uint16_t i = 0; i < op->count; i++)
+        if (op->members[i].flags & part)
+            NDR_CHECK(ndr::pull_member(ndr, op, op->members[i], r, owner, ndr::BOTH));
+    return NDR_ERR_SUCCESS;
+}

@@ -1,0 +1,430 @@
+// Packing: one walker over the rows for every structure, union and operation record.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "host/ndr/walk.h"
+
+namespace kelta::ndr {
+namespace {
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int push_int(ndr_push* ndr, Kind k, uint16_t flags, const uint8_t* p, const char* name) {
+    uint64_t v = load_int(k, p);
+    if ((k == Kind::u64 || k == Kind::i64) && !(flags & F_ENUM_WIRE))
+        return push_halves(ndr, v);
+    unsigned w = int_wire(k, flags, is64(ndr->flags));
+    if (k == Kind::i32 && w == 4)
+        v &= 0xffffffffu;
+    if (w < 8 && (v >> (8 * w)) != 0)
+        return PUSH_ERR(ndr, NDR_ERR_RANGE, "%s: %llu does not fit in %u bytes", name, (unsigned long long)v,
+                        w);
+    return push_uint(ndr, w, v);
+}
+
+// Three words (units, 0, units) and the units with their NUL.
+int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
+    if (m.flags & F_UTF8) {
+        size_t n = std::strlen(s) + 1;
+        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_word(ndr, 0));
+        NDR_CHECK(push_word(ndr, n));
+        return push_bytes(ndr, s, n);
+    }
+    std::u16string units;
+    if (!utf8_to_units(s, &units))
+        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
+    units.push_back(0);
+    NDR_CHECK(push_word(ndr, units.size()));
+    NDR_CHECK(push_word(ndr, 0));
+    NDR_CHECK(push_word(ndr, units.size()));
+    return push_units(ndr, units);
+}
+
+// Text in place: `extent` units NUL-padded when the row gives one, else NUL-ended.
+int push_inline_text(ndr_push* ndr, const Member& m, const char* s) {
+    std::u16string units;
+    if (s && !utf8_to_units(s, &units))
+        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
+    if (m.extent) {
+        if (units.size() > m.extent)
+            return PUSH_ERR(ndr, NDR_ERR_STRING, "%s: %zu units do not fit in %u", m.name, units.size(),
+                            m.extent);
+        units.resize(m.extent, 0);
+    } else {
+        units.push_back(0);
+    }
+    NDR_CHECK(push_align(ndr, 2));
+    return push_units(ndr, units);
+}
+
+int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
+int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
+
+// Items of an array or fixed member, all their scalars then all their buffers.
+int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, unsigned phases) {
+    Member item = item_row(m);
+    if (item.kind == Kind::u8)
+        return (phases & SCALARS) ? push_bytes(ndr, base, n) : NDR_ERR_SUCCESS;
+    if (is_integer_kind(item.kind) && !(phases & SCALARS))
+        return NDR_ERR_SUCCESS;
+    for (unsigned ph : {unsigned(SCALARS), unsigned(BUFFERS)}) {
+        if (!(phases & ph))
+            continue;
+        for (size_t i = 0; i < n; i++) {
+            const uint8_t* e = base + i * m.size;
+            NDR_CHECK(ph == SCALARS ? push_scalars(ndr, nullptr, item, e)
+                                    : push_buffers(ndr, nullptr, item, e));
+        }
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+// The item count of an array member, refused when above what the array holds.
+int array_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const void* items,
+                size_t* n) {
+    size_t cap = capacity_of(items, m.size);
+    uint64_t c;
+    if (!t || !member_count(t, rec, m, &c))
+        c = cap;
+    if (c > cap)
+        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: count %llu above the %zu items held", m.name,
+                        (unsigned long long)c, cap);
+    *n = size_t(c);
+    return NDR_ERR_SUCCESS;
+}
+
+// The varying array's size member: the integer row just before the array, when it is not the
+// count member. It goes out as the larger of itself and the count.
+const Member* size_row(const Type* t, const Member& m) {
+    std::less<const Member*> before;
+    if (!t || !(m.flags & F_VARYING) || !before(t->members, &m) || !before(&m, t->members + t->count))
+        return nullptr;
+    const Member* s = &m - 1;
+    return is_integer_kind(s->kind) && int32_t(s->offset) != m.count ? s : nullptr;
+}
+
+// The varying array whose size member is m, if any.
+const Member* varying_of(const Type* t, const Member& m) {
+    std::less<const Member*> before;
+    if (!t || !before(&m, t->members + t->count - 1) || before(&m, t->members))
+        return nullptr;
+    const Member* a = &m + 1;
+    return a->kind == Kind::array && size_row(t, *a) == &m ? a : nullptr;
+}
+
+int push_array_body(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const uint8_t* items,
+                    size_t n) {
+    if (m.flags & F_VARYING) {
+        uint64_t max = n;
+        if (const Member* s = size_row(t, m))
+            max = std::max<uint64_t>(max, load_int(s->kind, rec + s->offset));
+        NDR_CHECK(push_word(ndr, max));
+        NDR_CHECK(push_word(ndr, 0));
+        NDR_CHECK(push_word(ndr, n));
+    } else {
+        NDR_CHECK(push_word(ndr, n));
+    }
+    return push_items(ndr, m, items, n, BOTH);
+}
+
+int push_target(ndr_push* ndr, const Member& m, const uint8_t* target) {
+    if (m.flags & F_SID2) {
+        const auto* sid = reinterpret_cast<const dom_sid*>(target);
+        NDR_CHECK(push_word(ndr, sid->num_auths));
+    }
+    return push_type(ndr, m.type, target, BOTH);
+}
+
+// A union, switched by the member at m.sw of the containing record `rec`; `urec` is the
+// union record itself.
+int push_union(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const uint8_t* urec,
+               unsigned phases) {
+    const Type* u = m.type;
+    bool n64 = is64(ndr->flags);
+    uint64_t sv;
+    if (!t || !member_value(t, rec, m.sw, &sv))
+        return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
+    if (m.mask)
+        sv &= m.mask;
+    int slot = level_slot(u, int64_t(sv));
+    if (slot == -2)
+        return PUSH_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name, (unsigned long long)sv);
+    uint32_t arm = load<uint32_t>(urec);
+    if (arm != 0 && slot >= 0 && arm != uint32_t(slot) + 1)
+        return PUSH_ERR(ndr, NDR_ERR_UNION_ARM, "%s: holds arm %u while level %llu selects %s", m.name,
+                        arm - 1, (unsigned long long)sv, u->members[slot].name);
+    // A zero-filled union packs as the zero value of the level's arm.
+    std::vector<uint8_t> zero;
+    if (arm == 0 && slot >= 0) {
+        zero.assign(u->size, 0);
+        urec = zero.data();
+    }
+    if (phases & SCALARS) {
+        if (unsigned ls = union_level_size(u, n64)) {
+            unsigned aa = union_arm_align(u, n64);
+            NDR_CHECK(push_align(ndr, n64 ? std::max(ls, aa) : ls));
+            if (ls == 2 && sv > 0xffff)
+                return PUSH_ERR(ndr, NDR_ERR_RANGE, "%s: level %llu above 16 bits", m.name,
+                                (unsigned long long)sv);
+            NDR_CHECK(push_uint(ndr, ls, sv));
+            NDR_CHECK(push_align(ndr, aa));
+        }
+        if (slot >= 0)
+            NDR_CHECK(push_scalars(ndr, u, u->members[slot], urec));
+    }
+    if ((phases & BUFFERS) && slot >= 0)
+        NDR_CHECK(push_buffers(ndr, u, u->members[slot], urec));
+    return NDR_ERR_SUCCESS;
+}
+
+int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
+    if (const MemberForm* f = member_form_of(t, m))
+        return f->push(ndr, m, rec, SCALARS);
+    const uint8_t* p = rec + m.offset;
+    if (is_integer_kind(m.kind)) {
+        if (const Member* a = varying_of(t, m)) {
+            // The size of a varying array goes out as the larger of itself and the count.
+            uint64_t c, v = load_int(m.kind, p);
+            if (member_count(t, rec, *a, &c) && c > v) {
+                uint8_t wide[8];
+                store_int(m.kind, wide, c);
+                if (load_int(m.kind, wide) != c)
+                    return PUSH_ERR(ndr, NDR_ERR_RANGE, "%s: count %llu too wide", m.name,
+                                    (unsigned long long)c);
+                return push_int(ndr, m.kind, m.flags, wide, m.name);
+            }
+        }
+        return push_int(ndr, m.kind, m.flags, p, m.name);
+    }
+    switch (m.kind) {
+    case Kind::text: {
+        auto s = load<const char*>(p);
+        if (m.flags & F_INLINE)
+            return push_inline_text(ndr, m, s);
+        if (!s && (m.flags & F_REQUIRED))
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: required text is null", m.name);
+        return push_referent(ndr, s);
+    }
+    case Kind::embedded:
+        return push_type(ndr, m.type, p, SCALARS);
+    case Kind::pointer: {
+        auto target = load<const void*>(p);
+        if (!target && (m.flags & F_REQUIRED))
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
+        return push_referent(ndr, target);
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        size_t n;
+        NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
+        if (m.flags & F_INLINE)
+            return push_items(ndr, m, items, n, SCALARS);
+        return push_referent(ndr, items);
+    }
+    case Kind::fixed:
+        return push_items(ndr, m, p, m.extent, SCALARS);
+    case Kind::blob: {
+        auto b = load<DATA_BLOB>(p);
+        if (b.length && !b.data)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null bytes", m.name);
+        NDR_CHECK(push_word(ndr, b.length));
+        return push_bytes(ndr, b.data, b.length);
+    }
+    case Kind::union_:
+        return push_union(ndr, t, m, rec, p, SCALARS);
+    default:
+        return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: parameter kind inside a record", m.name);
+    }
+}
+
+int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
+    if (const MemberForm* f = member_form_of(t, m))
+        return f->push(ndr, m, rec, BUFFERS);
+    const uint8_t* p = rec + m.offset;
+    switch (m.kind) {
+    case Kind::text: {
+        auto s = load<const char*>(p);
+        return (s && !(m.flags & F_INLINE)) ? push_text_body(ndr, m, s) : NDR_ERR_SUCCESS;
+    }
+    case Kind::embedded:
+        return push_type(ndr, m.type, p, BUFFERS);
+    case Kind::pointer: {
+        auto target = load<const uint8_t*>(p);
+        return target ? push_target(ndr, m, target) : NDR_ERR_SUCCESS;
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        size_t n;
+        NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
+        if (m.flags & F_INLINE)
+            return push_items(ndr, m, items, n, BUFFERS);
+        return items ? push_array_body(ndr, t, m, rec, items, n) : NDR_ERR_SUCCESS;
+    }
+    case Kind::fixed:
+        return push_items(ndr, m, p, m.extent, BUFFERS);
+    case Kind::union_:
+        return push_union(ndr, t, m, rec, p, BUFFERS);
+    default:
+        return NDR_ERR_SUCCESS;
+    }
+}
+
+// One parameter of an operation, whole. A reference pointer writes only its target; a
+// pointer that may be null, and an output pointer to a pointer, a word and then the target.
+int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* rec) {
+    const uint8_t* p = rec + m.offset;
+    bool ref = m.flags & F_REQUIRED;
+    if (is_integer_kind(m.kind))
+        return push_int(ndr, m.kind, m.flags, p, m.name);
+    switch (m.kind) {
+    case Kind::intref: {
+        // Integer and union cells are reference pointers whatever the row's flags.
+        ref = true;
+        auto cell = load<const uint8_t*>(p);
+        if (!cell && ref)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
+        if (!ref)
+            NDR_CHECK(push_referent(ndr, cell));
+        return cell ? push_int(ndr, m.item, m.flags, cell, m.name) : NDR_ERR_SUCCESS;
+    }
+    case Kind::text:
+    case Kind::textcell: {
+        const char* s;
+        if (m.kind == Kind::textcell) {
+            auto cell = load<const char* const*>(p);
+            s = cell ? *cell : nullptr;
+            ref = false;
+        } else {
+            s = load<const char*>(p);
+        }
+        if (!s && ref)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: required text is null", m.name);
+        if (!ref)
+            NDR_CHECK(push_referent(ndr, s));
+        return s ? push_text_body(ndr, m, s) : NDR_ERR_SUCCESS;
+    }
+    case Kind::pointer:
+    case Kind::ptrcell: {
+        const uint8_t* target;
+        if (m.kind == Kind::ptrcell) {
+            auto cell = load<const Ptr<uint8_t>*>(p);
+            target = cell ? cell->p : nullptr;
+            ref = false;
+        } else {
+            target = load<const uint8_t*>(p);
+        }
+        if (!target && ref)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
+        if (!ref)
+            NDR_CHECK(push_referent(ndr, target));
+        return target ? push_target(ndr, m, target) : NDR_ERR_SUCCESS;
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        size_t n;
+        NDR_CHECK(array_count(ndr, op, m, rec, items, &n));
+        if (!ref)
+            NDR_CHECK(push_referent(ndr, items));
+        else if (!items && n)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
+        return (items || ref) ? push_array_body(ndr, op, m, rec, items, n) : NDR_ERR_SUCCESS;
+    }
+    case Kind::unionref: {
+        ref = true;
+        auto urec = load<const uint8_t*>(p);
+        if (!urec && ref)
+            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
+        if (!ref)
+            NDR_CHECK(push_referent(ndr, urec));
+        return urec ? push_union(ndr, op, m, rec, urec, BOTH) : NDR_ERR_SUCCESS;
+    }
+    case Kind::union_:
+        return push_union(ndr, op, m, rec, p, BOTH);
+    default:
+        NDR_CHECK(push_scalars(ndr, op, m, rec));
+        return push_buffers(ndr, op, m, rec);
+    }
+}
+
+} // namespace
+
+int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases) {
+    if (t->shape != Shape::structure)
+        return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: a union is packed through the member that switches it",
+                        t->name);
+    if (ndr->depth >= kMaxDepth)
+        return PUSH_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
+    bool n64 = is64(ndr->flags);
+    bool pad = !(t->flags & T_NO_PAD);
+    const Form* f = form_of(t);
+    auto part = [&](unsigned ph) {
+        if (f && f->push)
+            return f->push(ndr, rec, ph);
+        for (uint16_t i = 0; i < t->count; i++)
+            NDR_CHECK(ph == SCALARS ? push_scalars(ndr, t, t->members[i], rec)
+                                    : push_buffers(ndr, t, t->members[i], rec));
+        return int(NDR_ERR_SUCCESS);
+    };
+    ndr->depth++;
+    int err = NDR_ERR_SUCCESS;
+    if (phases & SCALARS) {
+        // Aligned to the widest member; in NDR64 also padded to it at the end.
+        if (pad)
+            err = push_align(ndr, type_align(t, n64));
+        if (!err)
+            err = part(SCALARS);
+        if (!err && n64 && pad)
+            err = push_align(ndr, type_align(t, n64));
+    }
+    if (!err && (phases & BUFFERS))
+        err = part(BUFFERS);
+    ndr->depth--;
+    return err;
+}
+
+int push_member(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, unsigned phases) {
+    if (t && t->shape == Shape::operation)
+        return push_param(ndr, t, m, rec);
+    if (phases & SCALARS)
+        NDR_CHECK(push_scalars(ndr, t, m, rec));
+    if (phases & BUFFERS)
+        NDR_CHECK(push_buffers(ndr, t, m, rec));
+    return NDR_ERR_SUCCESS;
+}
+
+} // namespace kelta::ndr
+
+using namespace kelta;
+
+int ndr_push_struct_blob(DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec, const Type* type) {
+    if (!out || !rec || !type || type->shape != Shape::structure)
+        return NDR_ERR_INVALID;
+    ndr_push* ndr = ndr_push_init_ctx(nullptr);
+    if (!ndr)
+        return NDR_ERR_ALLOC;
+    int err = ndr::push_type(ndr, type, static_cast<const uint8_t*>(rec), ndr::BOTH);
+    if (!err) {
+        out->data = static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
+        out->length = ndr->offset;
+    }
+    talloc_free(ndr);
+    return err;
+}
+
+int ndr_push_operation(ndr_push* ndr, int direction, const Type* op, const void* rec) {
+    if (!ndr || !op || !rec || op->shape != Shape::operation || (direction != NDR_IN && direction != NDR_OUT))
+        return NDR_ERR_INVALID;
+    uint16_t part = direction == NDR_IN ? F_IN : F_OUT;
+    const auto* r = static_cast<const uint8_t*>(rec);
+    for (uint16_t i = 0; i < op->count; i++)
+        if (op->members[i].flags & part)
+            NDR_CHECK(ndr::push_member(ndr, op, op->members[i], r, ndr::BOTH));
+    return NDR_ERR_SUCCESS;
+}

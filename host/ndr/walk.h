@@ -1,0 +1,112 @@
+// What the three walkers share: the wire layout worked out from the rows, the reading of
+// switch and count members, and the table of hand-written wire forms.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "host/ndr/wire.h"
+
+namespace kelta::ndr {
+
+// A record is written in two phases: everything it holds by value (with a word for each
+// pointer), then the pointer targets in order. A pointer target is written whole.
+enum Phase : unsigned { SCALARS = 1, BUFFERS = 2, BOTH = 3 };
+
+// Records nest at most this deep (a pointer chain longer than this is refused).
+inline constexpr uint32_t kMaxDepth = 64;
+
+// ---- layout --------------------------------------------------------------------------------
+// Bytes an integer kind takes in the record.
+unsigned int_storage(Kind k);
+// Bytes an integer member takes on the wire (F_ENUM_WIRE and the NDR64 widths applied).
+unsigned int_wire(Kind k, uint16_t flags, bool n64);
+// Alignment of an integer on the wire (two-halves numbers align to 4).
+unsigned int_align(Kind k, uint16_t flags, bool n64);
+uint64_t load_int(Kind k, const void* p);
+void store_int(Kind k, void* p, uint64_t v);
+// Whether v fits in the record's storage of kind k (signed kinds take sign-extended words).
+bool fits_storage(Kind k, uint64_t v);
+
+// Bytes a member takes in its record (an array row's `size` is that of one item).
+size_t storage_size(const Member& m);
+// Items an array allocation holds: its talloc size over the item size.
+inline size_t capacity_of(const void* p, uint32_t item_size) {
+    return p && item_size ? talloc_get_size(p) / item_size : 0;
+}
+
+// The row of an array or fixed member's items.
+Member item_row(const Member& m);
+unsigned member_align(const Member& m, bool n64);
+unsigned type_align(const Type* t, bool n64);
+unsigned union_arm_align(const Type* u, bool n64);
+unsigned union_level_size(const Type* u, bool n64);
+// Fewest bytes a member's (or type's) scalars can take: bounds counts before allocating.
+uint32_t member_min_wire(const Member& m, bool n64);
+uint32_t type_min_wire(const Type* t, bool n64);
+
+// ---- switch and count members --------------------------------------------------------------
+const Member* row_at(const Type* t, int32_t offset);
+// The value of the integer member at `offset` of the record (through an integer cell in
+// operations; a null cell reads as 0). False when no integer row lies there.
+bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v,
+                  const Member** row = nullptr);
+// The slot that `level` selects in union u: >= 0 an arm, -1 the empty arm, -2 none (refused).
+int level_slot(const Type* u, int64_t level);
+// Item count of an array member from its count member, with the row's rule. False when the
+// array has no count member.
+bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n);
+// Applies a count rule to a count member's value.
+uint64_t apply_rule(Count rule, uint64_t v);
+
+// ---- unpacking state -------------------------------------------------------------------------
+// A number read with a pointer (the length of a counted string) that its target must agree
+// with, keyed by the record that holds both; taken once.
+int pending_put(ndr_pull* ndr, const void* key, uint64_t v);
+bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v);
+// The text of the last error of a whole-structure pull on this thread (for diagnostics).
+void set_last_error(const char* text);
+const char* last_error();
+
+// ---- hand-written wire forms ---------------------------------------------------------------
+// A type whose wire form departs from the rules. A null function falls back on the rows.
+struct Form {
+    const Type* type;
+    unsigned (*align)(bool n64);
+    int (*push)(ndr_push* ndr, const uint8_t* rec, unsigned phases);
+    int (*pull)(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases);
+    // Appends the value on one line; false: print the rows instead.
+    bool (*print)(std::string& out, const uint8_t* rec);
+    uint32_t min_wire;
+};
+const Form* form_of(const Type* t);
+
+// A member of one record whose wire form departs from the rules (keyed by the containing
+// type and the member's offset).
+struct MemberForm {
+    const Type* container;
+    uint32_t offset;
+    int (*push)(ndr_push* ndr, const Member& m, const uint8_t* rec, unsigned phases);
+    int (*pull)(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsigned phases);
+    uint32_t min_wire;
+};
+const MemberForm* member_form_of(const Type* container, const Member& m);
+
+// The tables of forms, one a file.
+std::span<const Form> sibling_forms();
+std::span<const Form> netlogon_forms();
+std::span<const MemberForm> netlogon_member_forms();
+
+// SIDs, GUIDs and texts as printed.
+std::string sid_text(const dom_sid& sid);
+std::string guid_text(const GUID& g);
+std::string quoted_text(const char* s);
+
+// ---- the walkers, for the forms that embed described records --------------------------------
+int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases);
+int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases);
+// The same for one member of record `rec` of type `t` (used for operation parameters too).
+int push_member(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, unsigned phases);
+int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases);
+
+} // namespace kelta::ndr

@@ -1,0 +1,69 @@
+// Byte-level reading and writing for the walkers: alignment from the start of the
+// message, numbers in the context's byte order, words of 4 (NDR) or 8 (NDR64) bytes,
+// referent ids, and text conversion. Every read is bounds-checked before it touches a byte.
+#pragma once
+
+#include <string>
+
+#include "host/ndr/ndr.h"
+
+#define KELTA_STR2(x) #x
+#define KELTA_STR(x) KELTA_STR2(x)
+#define KELTA_LOC __FILE__ ":" KELTA_STR(__LINE__)
+#define PULL_ERR(ndr, code, ...) _ndr_pull_error((ndr), (code), __func__, KELTA_LOC, __VA_ARGS__)
+#define PUSH_ERR(ndr, code, ...) _ndr_push_error((ndr), (code), __func__, KELTA_LOC, __VA_ARGS__)
+#define NDR_CHECK(expr)                                                                                      \
+    do {                                                                                                     \
+        int ndr_check_err_ = (expr);                                                                         \
+        if (ndr_check_err_ != NDR_ERR_SUCCESS)                                                               \
+            return ndr_check_err_;                                                                           \
+    } while (0)
+
+namespace kelta::ndr {
+
+inline bool is64(uint32_t flags) {
+    return (flags & LIBNDR_FLAG_NDR64) != 0;
+}
+inline unsigned word_size(uint32_t flags) {
+    return is64(flags) ? 8 : 4;
+}
+
+// ---- packing -------------------------------------------------------------------------------
+int push_reserve(ndr_push* ndr, size_t extra);
+int push_bytes(ndr_push* ndr, const void* p, size_t n);
+int push_zeros(ndr_push* ndr, size_t n);
+int push_align(ndr_push* ndr, unsigned n);
+// A number of `size` bytes (1, 2, 4 or 8), aligned to its size, in the context's byte order.
+int push_uint(ndr_push* ndr, unsigned size, uint64_t v);
+// Two 32-bit halves, low half first, aligned to 4 (NTTIME, udlong, dlong).
+int push_halves(ndr_push* ndr, uint64_t v);
+int push_word(ndr_push* ndr, uint64_t v);
+// The next referent id for a non-null pointer: 0x20000, 0x20004, ...
+int push_referent(ndr_push* ndr, const void* target);
+
+// ---- unpacking -----------------------------------------------------------------------------
+inline uint32_t pull_left(const ndr_pull* ndr) {
+    return ndr->data_size - ndr->offset;
+}
+int pull_need(ndr_pull* ndr, size_t n);
+int pull_bytes(ndr_pull* ndr, size_t n, const uint8_t** at);
+int pull_align(ndr_pull* ndr, unsigned n);
+int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v);
+int pull_halves(ndr_pull* ndr, uint64_t* v);
+int pull_word(ndr_pull* ndr, uint64_t* v);
+// A word that holds a count, length or offset: in NDR64 it must fit in 32 bits.
+int pull_count(ndr_pull* ndr, uint32_t* v);
+
+// ---- text ----------------------------------------------------------------------------------
+// UTF-8 (to its first NUL) to UTF-16 units; false where the text is not UTF-8.
+bool utf8_to_units(const char* s, std::u16string* out);
+// UTF-16 units to UTF-8; the text ends at the first NUL. False on broken UTF-16.
+bool units_to_utf8(const char16_t* u, size_t n, std::string* out);
+// Writes UTF-16 units in the context's byte order (no alignment).
+int push_units(ndr_push* ndr, const std::u16string& units);
+// Reads n UTF-16 units in the context's byte order; refuses before reading when too few bytes.
+int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out);
+// Copies a text into a new talloc allocation of its own under `holder`.
+char* text_dup(void* holder, const std::string& s);
+
+} // namespace kelta::ndr

@@ -1,0 +1,627 @@
+// Values to records and back, by walking the rows: the test's own reading of the row format,
+// independent of the walkers under test.
+#include "tests/ndr/harness.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "described.inc"
+
+using kelta::Kind;
+using kelta::Member;
+using kelta::Shape;
+using kelta::Type;
+
+namespace harness {
+namespace {
+
+#define KELTA_TYPE(T) &::T##_desc,
+const Type* const kTypes[] = {
+#include "described_list.inc"
+};
+#undef KELTA_TYPE
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> void store(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+unsigned storage(Kind k) {
+    switch (k) {
+    case Kind::u8:
+        return 1;
+    case Kind::u16:
+        return 2;
+    case Kind::u64:
+    case Kind::hyper:
+    case Kind::i64:
+        return 8;
+    default:
+        return 4;
+    }
+}
+uint64_t get_int(Kind k, const uint8_t* p) {
+    switch (storage(k)) {
+    case 1:
+        return *p;
+    case 2:
+        return load<uint16_t>(p);
+    case 8:
+        return load<uint64_t>(p);
+    default:
+        return k == Kind::i32 ? uint64_t(int64_t(load<int32_t>(p))) : load<uint32_t>(p);
+    }
+}
+void set_int(Kind k, uint8_t* p, uint64_t v) {
+    switch (storage(k)) {
+    case 1:
+        *p = uint8_t(v);
+        break;
+    case 2:
+        store(p, uint16_t(v));
+        break;
+    case 8:
+        store(p, v);
+        break;
+    default:
+        store(p, uint32_t(v));
+    }
+}
+
+bool is_int(Kind k) {
+    return k <= Kind::ntstatus;
+}
+
+const Member* member_named(const Type* t, const std::string& key) {
+    std::string name = key;
+    if (t->shape == Shape::operation) {
+        if (key == "result")
+            name = "out.result";
+        else if (key.rfind("in_", 0) == 0)
+            name = "in." + key.substr(3);
+        else if (key.rfind("out_", 0) == 0)
+            name = "out." + key.substr(4);
+    }
+    for (uint16_t i = 0; i < t->count; i++)
+        if (name == t->members[i].name)
+            return &t->members[i];
+    throw std::runtime_error(std::string(t->name) + " has no member " + key);
+}
+
+bool switch_value(const Type* t, const uint8_t* rec, const Member& m, uint64_t* v) {
+    for (uint16_t i = 0; i < t->count; i++) {
+        const Member& r = t->members[i];
+        if (int32_t(r.offset) != m.sw)
+            continue;
+        if (is_int(r.kind)) {
+            *v = get_int(r.kind, rec + r.offset);
+        } else if (r.kind == Kind::intref) {
+            auto cell = load<const uint8_t*>(rec + r.offset);
+            *v = cell ? get_int(r.item, cell) : 0;
+        } else {
+            continue;
+        }
+        if (m.mask)
+            *v &= m.mask;
+        return true;
+    }
+    return false;
+}
+
+int slot_of(const Type* u, int64_t level) {
+    int dflt = -2;
+    for (uint16_t i = 0; i < u->nlevels; i++) {
+        if (u->levels[i].level == level)
+            return u->levels[i].slot;
+        if (u->levels[i].level == kelta::kDefault)
+            dflt = u->levels[i].slot;
+    }
+    return dflt;
+}
+
+Member item_of(const Member& m) {
+    Member r = m;
+    r.kind = m.item;
+    r.offset = 0;
+    r.count = -1;
+    return r;
+}
+
+bool is_type(const Type* t, const char* py) {
+    return std::strcmp(t->py_name, py) == 0;
+}
+
+void parse_sid(const std::string& text, dom_sid* sid) {
+    *sid = {};
+    unsigned long long rev, auth;
+    int n = 0;
+    if (std::sscanf(text.c_str(), "S-%llu-%lli%n", &rev, reinterpret_cast<long long*>(&auth), &n) < 2)
+        throw std::runtime_error("bad SID " + text);
+    sid->sid_rev_num = uint8_t(rev);
+    for (int i = 0; i < 6; i++)
+        sid->id_auth[i] = uint8_t(auth >> (8 * (5 - i)));
+    const char* p = text.c_str() + n;
+    while (*p == '-') {
+        char* end;
+        sid->sub_auths[sid->num_auths++] = uint32_t(std::strtoul(p + 1, &end, 10));
+        p = end;
+    }
+}
+
+void parse_guid(const std::string& text, GUID* g) {
+    unsigned a, b, c, d[8];
+    if (std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1], &d[2],
+                    &d[3], &d[4], &d[5], &d[6], &d[7]) != 11)
+        throw std::runtime_error("bad GUID " + text);
+    g->time_low = a;
+    g->time_mid = uint16_t(b);
+    g->time_hi_and_version = uint16_t(c);
+    for (int i = 0; i < 2; i++)
+        g->clock_seq[i] = uint8_t(d[i]);
+    for (int i = 0; i < 6; i++)
+        g->node[i] = uint8_t(d[2 + i]);
+}
+
+std::vector<uint8_t> bytes_of(const json::Value& v) {
+    if (v.kind == json::Value::object)
+        return unhex(v.at("hex").s);
+    std::vector<uint8_t> r;
+    for (const auto& i : v.items)
+        r.push_back(uint8_t(i.u));
+    return r;
+}
+
+void fill_type(void* holder, const Type* t, uint8_t* rec, const json::Value& v);
+void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, const json::Value& v);
+
+void fill_items(void* holder, const Member& m, uint8_t* base, const json::Value& v) {
+    Member item = item_of(m);
+    if (item.kind == Kind::u8) {
+        auto b = bytes_of(v);
+        if (!b.empty())
+            std::memcpy(base, b.data(), b.size());
+        return;
+    }
+    for (size_t i = 0; i < v.items.size(); i++)
+        fill_member(holder, nullptr, item, base + i * m.size, v.items[i]);
+}
+
+size_t item_count(const Member& m, const json::Value& v) {
+    if (m.item == Kind::u8)
+        return bytes_of(v).size();
+    return v.items.size();
+}
+
+void fill_union(void* holder, const Type* t, const Member& m, uint8_t* rec, uint8_t* urec,
+                const json::Value& v) {
+    uint64_t level;
+    if (!switch_value(t, rec, m, &level))
+        throw std::runtime_error(std::string(m.name) + ": no switch member");
+    int slot = slot_of(m.type, int64_t(level));
+    if (slot < 0) {
+        if (!v.is_null())
+            throw std::runtime_error(std::string(m.name) + ": a value for an empty arm");
+        return;
+    }
+    store<uint32_t>(urec, uint32_t(slot) + 1);
+    fill_member(holder, m.type, m.type->members[slot], urec, v);
+}
+
+void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, const json::Value& v) {
+    uint8_t* p = rec + m.offset;
+    if (is_int(m.kind)) {
+        set_int(m.kind, p, v.bits());
+        return;
+    }
+    switch (m.kind) {
+    case Kind::text:
+        store<const char*>(p, v.is_null() ? nullptr : talloc_strdup(holder, v.s.c_str()));
+        break;
+    case Kind::embedded:
+        fill_type(holder, m.type, p, v);
+        break;
+    case Kind::pointer: {
+        if (v.is_null())
+            break;
+        auto* target = static_cast<uint8_t*>(talloc_zero_size(holder, m.type->size));
+        fill_type(target, m.type, target, v);
+        store(p, kelta::Ptr<uint8_t>{target, target});
+        break;
+    }
+    case Kind::array: {
+        if (v.is_null())
+            break;
+        size_t n = item_count(m, v);
+        auto* items = static_cast<uint8_t*>(talloc_zero_size(holder, n * m.size));
+        fill_items(items, m, items, v);
+        store(p, items);
+        break;
+    }
+    case Kind::fixed:
+        fill_items(holder, m, p, v);
+        break;
+    case Kind::blob: {
+        auto b = bytes_of(v);
+        auto* d = static_cast<uint8_t*>(talloc_size(holder, b.size()));
+        if (!b.empty())
+            std::memcpy(d, b.data(), b.size());
+        store(p, kelta::DATA_BLOB{d, b.size()});
+        break;
+    }
+    case Kind::union_:
+        fill_union(holder, t, m, rec, p, v);
+        break;
+    case Kind::intref: {
+        if (v.is_null())
+            break;
+        auto* cell = static_cast<uint8_t*>(talloc_zero_size(holder, 8));
+        set_int(m.item, cell, v.bits());
+        store(p, cell);
+        break;
+    }
+    case Kind::textcell: {
+        auto** cell = static_cast<const char**>(talloc_zero_size(holder, sizeof(char*)));
+        if (!v.is_null())
+            *cell = talloc_strdup(cell, v.s.c_str());
+        store(p, cell);
+        break;
+    }
+    case Kind::ptrcell: {
+        auto* cell = static_cast<kelta::Ptr<uint8_t>*>(talloc_zero_size(holder, sizeof(kelta::Ptr<uint8_t>)));
+        if (!v.is_null()) {
+            auto* target = static_cast<uint8_t*>(talloc_zero_size(cell, m.type->size));
+            fill_type(target, m.type, target, v);
+            *cell = {target, target};
+        }
+        store(p, cell);
+        break;
+    }
+    case Kind::unionref: {
+        auto* urec = static_cast<uint8_t*>(talloc_zero_size(holder, m.type->size));
+        fill_union(urec, t, m, rec, urec, v);
+        store(p, urec);
+        break;
+    }
+    default:
+        throw std::runtime_error(std::string(m.name) + ": kind not handled");
+    }
+}
+
+void fill_type(void* holder, const Type* t, uint8_t* rec, const json::Value& v) {
+    if (is_type(t, "security.dom_sid")) {
+        parse_sid(v.at("text").s, reinterpret_cast<dom_sid*>(rec));
+        return;
+    }
+    if (is_type(t, "misc.GUID")) {
+        parse_guid(v.at("text").s, reinterpret_cast<GUID*>(rec));
+        return;
+    }
+    fill(holder, t, rec, v);
+}
+
+// ---- comparing ------------------------------------------------------------------------------
+
+struct Diff {
+    std::vector<std::string> out;
+    void add(const std::string& path, const std::string& want, const std::string& got) {
+        out.push_back(path + ": want " + want + ", got " + got);
+    }
+};
+
+std::string sid_str(const dom_sid& s) {
+    uint64_t auth = 0;
+    for (uint8_t b : s.id_auth)
+        auth = auth << 8 | b;
+    std::string r = "S-" + std::to_string(s.sid_rev_num) + "-" + std::to_string(auth);
+    for (unsigned i = 0; i < s.num_auths && i < 15; i++)
+        r += "-" + std::to_string(s.sub_auths[i]);
+    return r;
+}
+
+std::string guid_str(const GUID& g) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(g.time_low),
+                  unsigned(g.time_mid), unsigned(g.time_hi_and_version), g.clock_seq[0], g.clock_seq[1],
+                  g.node[0], g.node[1], g.node[2], g.node[3], g.node[4], g.node[5]);
+    return buf;
+}
+
+std::string num(uint64_t v) {
+    return std::to_string(v);
+}
+
+void cmp_type(Diff& d, const std::string& path, const Type* t, const uint8_t* rec, const json::Value& v);
+void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m, const uint8_t* rec,
+                const json::Value& v);
+
+void cmp_items(Diff& d, const std::string& path, const Member& m, const uint8_t* base, size_t held,
+               const json::Value& v) {
+    Member item = item_of(m);
+    if (item.kind == Kind::u8) {
+        auto want = bytes_of(v);
+        std::string got = hex(base, held);
+        if (hex(want.data(), want.size()) != got)
+            d.add(path, hex(want.data(), want.size()), got);
+        return;
+    }
+    if (held != v.items.size()) {
+        d.add(path, num(v.items.size()) + " items", num(held));
+        return;
+    }
+    for (size_t i = 0; i < held; i++)
+        cmp_member(d, path + "[" + num(i) + "]", nullptr, item, base + i * m.size, v.items[i]);
+}
+
+void cmp_union(Diff& d, const std::string& path, const Member& m, const uint8_t* urec, const json::Value& v) {
+    auto arm = load<uint32_t>(urec);
+    if (!arm) {
+        if (!v.is_null())
+            d.add(path, "an arm", "none");
+        return;
+    }
+    if (arm > m.type->count) {
+        d.add(path, "a valid arm", num(arm));
+        return;
+    }
+    cmp_member(d, path, m.type, m.type->members[arm - 1], urec, v);
+}
+
+void cmp_member(Diff& d, const std::string& path, const Type*, const Member& m, const uint8_t* rec,
+                const json::Value& v) {
+    const uint8_t* p = rec + m.offset;
+    if (is_int(m.kind)) {
+        uint64_t got = get_int(m.kind, p), want = v.bits();
+        if (storage(m.kind) < 8 && m.kind != Kind::i32)
+            want &= (uint64_t(1) << (8 * storage(m.kind))) - 1;
+        if (got != want)
+            d.add(path, num(want), num(got));
+        return;
+    }
+    switch (m.kind) {
+    case Kind::text: {
+        auto s = load<const char*>(p);
+        if (v.is_null() != !s || (s && v.s != s))
+            d.add(path, v.is_null() ? "null" : '"' + v.s + '"', s ? '"' + std::string(s) + '"' : "null");
+        break;
+    }
+    case Kind::embedded:
+        cmp_type(d, path, m.type, p, v);
+        break;
+    case Kind::pointer: {
+        auto target = load<const uint8_t*>(p);
+        if (v.is_null() != !target)
+            d.add(path, v.is_null() ? "null" : "a target", target ? "a target" : "null");
+        else if (target)
+            cmp_type(d, path, m.type, target, v);
+        break;
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        if (v.is_null() != !items)
+            d.add(path, v.is_null() ? "null" : "items", items ? "items" : "null");
+        else if (items)
+            cmp_items(d, path, m, items, talloc_get_size(items) / m.size, v);
+        break;
+    }
+    case Kind::fixed:
+        cmp_items(d, path, m, p, m.extent, v);
+        break;
+    case Kind::blob: {
+        auto b = load<kelta::DATA_BLOB>(p);
+        auto want = bytes_of(v);
+        if (hex(b.data, b.length) != hex(want.data(), want.size()))
+            d.add(path, hex(want.data(), want.size()), hex(b.data, b.length));
+        break;
+    }
+    case Kind::union_:
+        cmp_union(d, path, m, p, v);
+        break;
+    case Kind::intref: {
+        auto cell = load<const uint8_t*>(p);
+        if (v.is_null() != !cell)
+            d.add(path, v.is_null() ? "null" : num(v.u), cell ? "a cell" : "null");
+        else if (cell && get_int(m.item, cell) !=
+                             (v.bits() & ((storage(m.item) < 8) ? (uint64_t(1) << (8 * storage(m.item))) - 1
+                                                                : ~uint64_t(0))))
+            d.add(path, num(v.bits()), num(get_int(m.item, cell)));
+        break;
+    }
+    case Kind::textcell: {
+        auto cell = load<const char* const*>(p);
+        const char* s = cell ? *cell : nullptr;
+        if (v.is_null() != !s || (s && v.s != s))
+            d.add(path, v.is_null() ? "null" : '"' + v.s + '"', s ? '"' + std::string(s) + '"' : "null");
+        break;
+    }
+    case Kind::ptrcell: {
+        auto cell = load<const kelta::Ptr<uint8_t>*>(p);
+        const uint8_t* target = cell ? cell->p : nullptr;
+        if (v.is_null() != !target)
+            d.add(path, v.is_null() ? "null" : "a target", target ? "a target" : "null");
+        else if (target)
+            cmp_type(d, path, m.type, target, v);
+        break;
+    }
+    case Kind::unionref: {
+        auto urec = load<const uint8_t*>(p);
+        if (!urec)
+            d.add(path, "a union", "null");
+        else
+            cmp_union(d, path, m, urec, v);
+        break;
+    }
+    default:
+        d.add(path, "a kind the harness knows", "?");
+    }
+}
+
+void cmp_type(Diff& d, const std::string& path, const Type* t, const uint8_t* rec, const json::Value& v) {
+    if (is_type(t, "security.dom_sid")) {
+        std::string got = sid_str(*reinterpret_cast<const dom_sid*>(rec));
+        if (got != v.at("text").s)
+            d.add(path, v.at("text").s, got);
+        return;
+    }
+    if (is_type(t, "misc.GUID")) {
+        std::string got = guid_str(*reinterpret_cast<const GUID*>(rec));
+        if (got != v.at("text").s)
+            d.add(path, v.at("text").s, got);
+        return;
+    }
+    for (const auto& [key, val] : v.members) {
+        if (key == "@")
+            continue;
+        cmp_member(d, path + "." + key, t, *member_named(t, key), rec, val);
+    }
+}
+
+// ---- ownership ------------------------------------------------------------------------------
+
+struct Owners {
+    std::vector<std::string> out;
+    void expect(const std::string& path, const void* p, const void* holder) {
+        if (p && talloc_parent(p) != holder)
+            out.push_back(path + ": allocation does not hang under the allocation holding its pointer");
+    }
+};
+
+void own_type(Owners& o, const std::string& path, const Type* t, const uint8_t* rec, const void* holder);
+
+void own_member(Owners& o, const std::string& path, const Member& m, const uint8_t* rec, const void* holder) {
+    const uint8_t* p = rec + m.offset;
+    switch (m.kind) {
+    case Kind::text:
+        o.expect(path, load<const char*>(p), holder);
+        break;
+    case Kind::embedded:
+        own_type(o, path, m.type, p, holder);
+        break;
+    case Kind::pointer: {
+        auto ptr = load<kelta::Ptr<uint8_t>>(p);
+        if (!ptr.p)
+            break;
+        o.expect(path, ptr.p, holder);
+        if (ptr.owner != ptr.p)
+            o.out.push_back(path + ": Ptr.owner is not its target's allocation");
+        own_type(o, path, m.type, ptr.p, ptr.p);
+        break;
+    }
+    case Kind::array: {
+        auto items = load<const uint8_t*>(p);
+        if (!items)
+            break;
+        o.expect(path, items, holder);
+        size_t n = talloc_get_size(items) / m.size;
+        Member item = item_of(m);
+        for (size_t i = 0; i < n; i++)
+            own_member(o, path + "[" + num(i) + "]", item, items + i * m.size, items);
+        break;
+    }
+    case Kind::fixed: {
+        Member item = item_of(m);
+        for (size_t i = 0; i < m.extent; i++)
+            own_member(o, path + "[" + num(i) + "]", item, p + i * m.size, holder);
+        break;
+    }
+    case Kind::blob:
+        o.expect(path, load<kelta::DATA_BLOB>(p).data, holder);
+        break;
+    case Kind::union_: {
+        auto arm = load<uint32_t>(p);
+        if (arm && arm <= m.type->count)
+            own_member(o, path, m.type->members[arm - 1], p, holder);
+        break;
+    }
+    case Kind::intref:
+        o.expect(path, load<const void*>(p), holder);
+        break;
+    case Kind::textcell: {
+        auto cell = load<const char* const*>(p);
+        o.expect(path, cell, holder);
+        if (cell)
+            o.expect(path, *cell, cell);
+        break;
+    }
+    case Kind::ptrcell: {
+        auto cell = load<const kelta::Ptr<uint8_t>*>(p);
+        o.expect(path, cell, holder);
+        if (cell && cell->p) {
+            o.expect(path, cell->p, cell);
+            own_type(o, path, m.type, cell->p, cell->p);
+        }
+        break;
+    }
+    case Kind::unionref: {
+        auto urec = load<const uint8_t*>(p);
+        o.expect(path, urec, holder);
+        if (urec) {
+            auto arm = load<uint32_t>(urec);
+            if (arm && arm <= m.type->count)
+                own_member(o, path, m.type->members[arm - 1], urec, urec);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void own_type(Owners& o, const std::string& path, const Type* t, const uint8_t* rec, const void* holder) {
+    for (uint16_t i = 0; i < t->count; i++)
+        own_member(o, path + "." + t->members[i].name, t->members[i], rec, holder);
+}
+
+} // namespace
+
+const Type* find_type(const std::string& py_name) {
+    for (const Type* t : kTypes)
+        if (py_name == t->py_name)
+            return t;
+    return nullptr;
+}
+
+std::vector<uint8_t> unhex(const std::string& h) {
+    std::vector<uint8_t> r;
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        r.push_back(uint8_t(std::stoul(h.substr(i, 2), nullptr, 16)));
+    return r;
+}
+
+std::string hex(const uint8_t* p, size_t n) {
+    std::string r;
+    char buf[3];
+    for (size_t i = 0; i < n; i++) {
+        std::snprintf(buf, sizeof buf, "%02x", p[i]);
+        r += buf;
+    }
+    return r;
+}
+
+void fill(void* holder, const Type* t, uint8_t* rec, const json::Value& values,
+          bool (*accept)(const std::string& key)) {
+    for (const auto& [key, v] : values.members) {
+        if (key == "@" || (accept && !accept(key)))
+            continue;
+        fill_member(holder, t, *member_named(t, key), rec, v);
+    }
+}
+
+std::vector<std::string> compare(const Type* t, const uint8_t* rec, const json::Value& values) {
+    Diff d;
+    cmp_type(d, t->name, t, rec, values);
+    return d.out;
+}
+
+std::vector<std::string> check_owners(const Type* t, const uint8_t* rec, const void* owner) {
+    Owners o;
+    own_type(o, t->name, t, rec, owner);
+    return o.out;
+}
+
+} // namespace harness
