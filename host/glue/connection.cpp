@@ -15,33 +15,40 @@ extern "C" {
 namespace {
 
 struct ConnectionObject {
-    PyObject_HEAD
-    dcerpc_binding_handle* handle;
+    PyObject_HEAD dcerpc_binding_handle* handle;
     const ndr_interface_table* table;
 };
 
 // Ctrl-C stops a waiting call: the signal handlers run here, with the lock still held.
-bool interrupted(void*) { return PyErr_CheckSignals() != 0; }
+bool interrupted(void*) {
+    return PyErr_CheckSignals() != 0;
+}
 
 void connection_dealloc(PyObject* self) {
     delete reinterpret_cast<ConnectionObject*>(self)->handle; // closes the socket
     Py_TYPE(self)->tp_free(self);
 }
 
-PyTypeObject connection_type = {PyVarObject_HEAD_INIT(nullptr, 0) "kelta.dcerpc.base.ClientConnection"};
+PyTypeObject connection_type = {};
 
 // The accepted forms, for every refusal of a binding string.
-const char* const kForms = "expected ncacn_ip_tcp:HOST, ncacn_ip_tcp:HOST[PORT] or ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]";
+const char* const kForms =
+    "expected ncacn_ip_tcp:HOST, ncacn_ip_tcp:HOST[PORT] or ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]";
 
 // The 16 bytes of a GUID in the order NDR sends them (little-endian numbers first).
 kelta::rpc::SyntaxId syntax_of(const ndr_syntax_id& id) {
     kelta::rpc::SyntaxId out{};
     const GUID& g = id.uuid;
-    for (int i = 0; i < 4; ++i) out.uuid[i] = uint8_t(g.time_low >> (8 * i));
-    for (int i = 0; i < 2; ++i) out.uuid[4 + i] = uint8_t(g.time_mid >> (8 * i));
-    for (int i = 0; i < 2; ++i) out.uuid[6 + i] = uint8_t(g.time_hi_and_version >> (8 * i));
-    for (int i = 0; i < 2; ++i) out.uuid[8 + i] = g.clock_seq[i];
-    for (int i = 0; i < 6; ++i) out.uuid[10 + i] = g.node[i];
+    for (int i = 0; i < 4; ++i)
+        out.uuid[i] = uint8_t(g.time_low >> (8 * i));
+    for (int i = 0; i < 2; ++i)
+        out.uuid[4 + i] = uint8_t(g.time_mid >> (8 * i));
+    for (int i = 0; i < 2; ++i)
+        out.uuid[6 + i] = uint8_t(g.time_hi_and_version >> (8 * i));
+    for (int i = 0; i < 2; ++i)
+        out.uuid[8 + i] = g.clock_seq[i];
+    for (int i = 0; i < 6; ++i)
+        out.uuid[10 + i] = g.node[i];
     out.version = id.if_version;
     return out;
 }
@@ -50,24 +57,30 @@ kelta::rpc::SyntaxId syntax_of(const ndr_syntax_id& id) {
 
 PyTypeObject* client_connection_type() {
     if (!(connection_type.tp_flags & Py_TPFLAGS_READY)) {
+        claim_static_type(&connection_type, "kelta.dcerpc.base.ClientConnection");
         connection_type.tp_basicsize = sizeof(ConnectionObject);
         connection_type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
         connection_type.tp_dealloc = connection_dealloc;
         connection_type.tp_doc = "A connection to a DCE/RPC server; made by an interface's connection type.";
-        if (PyType_Ready(&connection_type) < 0) return nullptr;
+        if (PyType_Ready(&connection_type) < 0)
+            return nullptr;
     }
     return &connection_type;
 }
 
-Py_ssize_t connection_object_size() { return sizeof(ConnectionObject); }
+Py_ssize_t connection_object_size() {
+    return sizeof(ConnectionObject);
+}
 
 PyObject* raise_ntstatus(uint32_t code) {
     PyObject* module = PyImport_ImportModule("kelta");
     PyObject* cls = module ? PyObject_GetAttrString(module, "NTSTATUSError") : nullptr;
     Py_XDECREF(module);
-    if (!cls) return nullptr;
+    if (!cls)
+        return nullptr;
     PyObject* value = Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code));
-    if (value) PyErr_SetObject(cls, value);
+    if (value)
+        PyErr_SetObject(cls, value);
     Py_XDECREF(value);
     Py_DECREF(cls);
     return nullptr;
@@ -99,7 +112,8 @@ PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, Py
     auto* handle = new dcerpc_binding_handle;
     std::string detail;
     kelta::rpc::SyntaxId syntax = syntax_of(table->syntax_id);
-    uint32_t status = kelta::rpc::Connection::open(binding, syntax, interrupted, nullptr, handle->connection, detail);
+    uint32_t status =
+        kelta::rpc::Connection::open(binding, syntax, interrupted, nullptr, handle->connection, detail);
     if (status) {
         delete handle;
         return PyErr_Occurred() ? nullptr : raise_ntstatus(status);
@@ -115,16 +129,20 @@ PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, Py
     return self;
 }
 
-PyObject* py_dcerpc_syntax_init_helper(PyTypeObject* type, PyObject* args, PyObject* kwargs, const void* syntax_id) {
+PyObject* py_dcerpc_syntax_init_helper(PyTypeObject* type, PyObject* args, PyObject* kwargs,
+                                       const void* syntax_id) {
     if (!PyArg_ParseTuple(args, ":abstract_syntax") || (kwargs && PyDict_Size(kwargs))) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "abstract_syntax() takes no arguments");
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_TypeError, "abstract_syntax() takes no arguments");
         return nullptr;
     }
     void* copy = talloc_memdup(nullptr, syntax_id, sizeof(ndr_syntax_id));
-    if (!copy) return PyErr_NoMemory();
+    if (!copy)
+        return PyErr_NoMemory();
     talloc_set_name_const(copy, "struct ndr_syntax_id");
     PyObject* obj = pytalloc_steal(type, copy);
-    if (!obj) talloc_free(copy);
+    if (!obj)
+        talloc_free(copy);
     return obj;
 }
 
@@ -141,13 +159,15 @@ int n_rows;
 PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObject* kwargs) {
     auto* conn = reinterpret_cast<ConnectionObject*>(self);
     void* r = talloc_zero_size(nullptr, md->table->calls[md->opnum].type->size);
-    if (!r) return PyErr_NoMemory();
+    if (!r)
+        return PyErr_NoMemory();
     talloc_set_name(r, "struct %s", md->table->calls[md->opnum].type->name);
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
         uint32_t status = md->call(conn->handle, r, r);
         if (status) {
-            if (!PyErr_Occurred()) raise_ntstatus(status);
+            if (!PyErr_Occurred())
+                raise_ntstatus(status);
         } else {
             ret = md->unpack_out_data(r);
         }
@@ -174,14 +194,17 @@ bool PyInterface_AddNdrRpcMethods(PyTypeObject* type, const PyNdrRpcMethodDef* m
             return false;
         }
         rows[n_rows] = md;
-        auto* def = new PyMethodDef{md->name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntries[n_rows])),
-                                    METH_VARARGS | METH_KEYWORDS, md->doc};
+        auto* def = new PyMethodDef{
+            md->name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntries[n_rows])),
+            METH_VARARGS | METH_KEYWORDS, md->doc};
         ++n_rows;
         PyObject* descr = PyDescr_NewMethod(type, def);
-        if (!descr) return false;
+        if (!descr)
+            return false;
         int rc = PyDict_SetItemString(type->tp_dict, md->name, descr);
         Py_DECREF(descr);
-        if (rc < 0) return false;
+        if (rc < 0)
+            return false;
     }
     PyType_Modified(type);
     return true;

@@ -15,6 +15,13 @@ void* pyrpc_export_union(PyTypeObject* type, TALLOC_CTX* mem_ctx, int64_t level,
                          const char* type_name);
 PyObject* PyString_FromStringOrNULL(const char* s);
 
+// Static type objects start zeroed; this gives one its name and the reference that a
+// static object always holds.
+inline void claim_static_type(PyTypeObject* t, const char* name) {
+    Py_SET_REFCNT(t, 1);
+    t->tp_name = name;
+}
+
 // A talloc object that stands for one union record of a known union type; the only kind of
 // object a union type's __import__ reads.
 PyObject* union_record_object(const void* union_type, TALLOC_CTX* mem_ctx, void* rec);

@@ -8,7 +8,7 @@ extern "C" {
 
 namespace {
 
-PyTypeObject union_record_type = {PyVarObject_HEAD_INIT(nullptr, 0) "kelta.union_record"};
+PyTypeObject union_record_type = {};
 Py_ssize_t type_field_offset;
 
 const void*& type_field(PyObject* obj) {
@@ -17,7 +17,9 @@ const void*& type_field(PyObject* obj) {
 
 // The class methods take their level as a C int: a switch value held in 32 bits crosses as
 // its signed reading.
-PyObject* level_object(int64_t level) { return PyLong_FromLong(int32_t(level)); }
+PyObject* level_object(int64_t level) {
+    return PyLong_FromLong(int32_t(level));
+}
 
 } // namespace
 
@@ -31,9 +33,10 @@ const void* union_description(PyTypeObject* type) {
     return it == descriptions().end() ? nullptr : it->second;
 }
 
-
 bool glue_ready() {
-    if (union_record_type.tp_flags & Py_TPFLAGS_READY) return true;
+    if (union_record_type.tp_flags & Py_TPFLAGS_READY)
+        return true;
+    claim_static_type(&union_record_type, "kelta.union_record");
     type_field_offset = Py_ssize_t(pytalloc_BaseObject_size());
     union_record_type.tp_base = pytalloc_GetBaseObjectType();
     union_record_type.tp_basicsize = type_field_offset + Py_ssize_t(sizeof(void*));
@@ -44,32 +47,39 @@ bool glue_ready() {
 
 PyObject* union_record_object(const void* union_type, TALLOC_CTX* mem_ctx, void* rec) {
     PyObject* obj = pytalloc_reference_ex(&union_record_type, mem_ctx, rec);
-    if (obj) type_field(obj) = union_type;
+    if (obj)
+        type_field(obj) = union_type;
     return obj;
 }
 
 void* union_record_of(PyObject* obj, const void* union_type) {
-    if (Py_TYPE(obj) != &union_record_type || type_field(obj) != union_type) return nullptr;
+    if (Py_TYPE(obj) != &union_record_type || type_field(obj) != union_type)
+        return nullptr;
     return _pytalloc_get_ptr(obj);
 }
 
 PyObject* PyString_FromStringOrNULL(const char* s) {
-    if (!s) Py_RETURN_NONE;
+    if (!s)
+        Py_RETURN_NONE;
     return PyUnicode_FromString(s);
 }
 
-void pyrpc_register_union(PyTypeObject* type, const void* description) { descriptions()[type] = description; }
+void pyrpc_register_union(PyTypeObject* type, const void* description) {
+    descriptions()[type] = description;
+}
 
 PyObject* pyrpc_import_union(PyTypeObject* type, TALLOC_CTX* mem_ctx, int64_t level, const void* in,
                              const char* type_name) {
     (void)type_name; // the record object carries its union type
     PyObject* ctx_obj = pytalloc_GenericObject_reference_ex(mem_ctx, mem_ctx);
-    if (!ctx_obj) return nullptr;
+    if (!ctx_obj)
+        return nullptr;
     PyObject* in_obj = union_record_object(union_description(type), mem_ctx, const_cast<void*>(in));
     PyObject* lvl = level_object(level);
     PyObject* ret = nullptr;
     if (in_obj && lvl)
-        ret = PyObject_CallMethod(reinterpret_cast<PyObject*>(type), "__import__", "OOO", ctx_obj, lvl, in_obj);
+        ret =
+            PyObject_CallMethod(reinterpret_cast<PyObject*>(type), "__import__", "OOO", ctx_obj, lvl, in_obj);
     Py_XDECREF(lvl);
     Py_XDECREF(in_obj);
     Py_DECREF(ctx_obj);
@@ -79,16 +89,19 @@ PyObject* pyrpc_import_union(PyTypeObject* type, TALLOC_CTX* mem_ctx, int64_t le
 void* pyrpc_export_union(PyTypeObject* type, TALLOC_CTX* mem_ctx, int64_t level, PyObject* in,
                          const char* type_name) {
     PyObject* ctx_obj = pytalloc_GenericObject_reference_ex(mem_ctx, mem_ctx);
-    if (!ctx_obj) return nullptr;
+    if (!ctx_obj)
+        return nullptr;
     PyObject* lvl = level_object(level);
-    PyObject* ret = lvl ? PyObject_CallMethod(reinterpret_cast<PyObject*>(type), "__export__", "OOO", ctx_obj,
-                                              lvl, in)
-                        : nullptr;
+    PyObject* ret =
+        lvl ? PyObject_CallMethod(reinterpret_cast<PyObject*>(type), "__export__", "OOO", ctx_obj, lvl, in)
+            : nullptr;
     Py_XDECREF(lvl);
     Py_DECREF(ctx_obj);
-    if (!ret) return nullptr;
+    if (!ret)
+        return nullptr;
     void* rec = union_record_of(ret, union_description(type));
     Py_DECREF(ret); // the record lives in mem_ctx
-    if (!rec) PyErr_Format(PyExc_TypeError, "%s: __export__ returned no union record", type_name);
+    if (!rec)
+        PyErr_Format(PyExc_TypeError, "%s: __export__ returned no union record", type_name);
     return rec;
 }

@@ -16,14 +16,16 @@ struct Scratch {
 
 } // namespace
 
-uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type* op, void* r, std::string& detail) {
+uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type* op, void* r,
+                                    std::string& detail) {
     if (!h->connection || !h->connection->is_open()) {
         detail = "the connection is closed";
         return kelta::rpc::DISCONNECTED;
     }
     Scratch tmp(r);
     ndr_push* push = ndr_push_init_ctx(tmp.ctx);
-    if (!push) return kelta::rpc::TOO_LARGE;
+    if (!push)
+        return kelta::rpc::TOO_LARGE;
     if (int err = ndr_push_operation(push, NDR_IN, op, r)) {
         detail = std::string("the request does not pack: ") + ndr_map_error2string(err);
         return kUnpackable; // nothing is sent
@@ -31,14 +33,18 @@ uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type*
     kelta::DATA_BLOB request = ndr_push_blob(push);
     std::vector<uint8_t> answer;
     bool big_endian = false;
-    uint32_t status = h->connection->call(uint16_t(op->opnum), request.data, request.length, answer, big_endian, detail);
-    if (status) return status;
+    uint32_t status =
+        h->connection->call(uint16_t(op->opnum), request.data, request.length, answer, big_endian, detail);
+    if (status)
+        return status;
     kelta::DATA_BLOB blob{answer.data(), answer.size()};
     ndr_pull* pull = ndr_pull_init_blob(&blob, tmp.ctx);
-    if (!pull) return kelta::rpc::TOO_LARGE;
+    if (!pull)
+        return kelta::rpc::TOO_LARGE;
     pull->flags |= LIBNDR_FLAG_REF_ALLOC | (big_endian ? LIBNDR_FLAG_BIGENDIAN : 0);
     int err = ndr_pull_operation(pull, NDR_OUT, op, r, r);
-    if (!err && pull->offset < pull->data_size) err = NDR_ERR_UNREAD_BYTES;
+    if (!err && pull->offset < pull->data_size)
+        err = NDR_ERR_UNREAD_BYTES;
     if (err) {
         detail = std::string("the answer does not unpack: ") + ndr_map_error2string(err);
         return kBadAnswer;

@@ -10,4 +10,5 @@ struct dcerpc_binding_handle {
 };
 
 // NTSTATUS of the exchange itself (0: the output part is filled).
-uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type* op, void* r, std::string& detail);
+uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type* op, void* r,
+                                    std::string& detail);

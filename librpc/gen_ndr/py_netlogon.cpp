@@ -20,8 +20,8 @@ PyTypeObject* ndr_syntax_id_Type;
 namespace {
 
 enum { MISC, LSA, SAMR, SECURITY, TALLOC, BASE };
-const char* const imports[] = {"kelta.dcerpc.misc", "kelta.dcerpc.lsa",    "kelta.dcerpc.samr",
-                               "kelta.dcerpc.security", "talloc", "kelta.dcerpc.base"};
+const char* const imports[] = {"kelta.dcerpc.misc",     "kelta.dcerpc.lsa", "kelta.dcerpc.samr",
+                               "kelta.dcerpc.security", "talloc",           "kelta.dcerpc.base"};
 
 const kelta::Fetch fetches[] = {
     {TALLOC, "BaseObject", &BaseObject_Type, nullptr},
@@ -50,18 +50,29 @@ PyObject* syntax_netlogon_new(PyTypeObject* type, PyObject* args, PyObject* kwar
 
 PyMethodDef netlogon_methods[] = {{nullptr, nullptr, 0, nullptr}};
 
-PyModuleDef moduledef = {PyModuleDef_HEAD_INIT, "netlogon", "netlogon DCE/RPC", -1, netlogon_methods};
+PyModuleDef moduledef = {PyModuleDef_HEAD_INIT,
+                         "netlogon",
+                         "netlogon DCE/RPC",
+                         -1,
+                         netlogon_methods,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr};
 
 } // namespace
 
-PyTypeObject netlogon_InterfaceType = {PyVarObject_HEAD_INIT(nullptr, 0) "netlogon.netlogon"};
-PyTypeObject netlogon_SyntaxType = {PyVarObject_HEAD_INIT(nullptr, 0) "netlogon.netlogon_abstract_syntax"};
+PyTypeObject netlogon_InterfaceType = {};
+PyTypeObject netlogon_SyntaxType = {};
 
 PyMODINIT_FUNC PyInit_netlogon(void) {
+    claim_static_type(&netlogon_InterfaceType, "netlogon.netlogon");
+    claim_static_type(&netlogon_SyntaxType, "netlogon.netlogon_abstract_syntax");
     netlogon_InterfaceType.tp_basicsize = connection_object_size();
     netlogon_InterfaceType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
     netlogon_InterfaceType.tp_doc =
-        "netlogon(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC binding "
+        "netlogon(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC "
+        "binding "
         "string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf file or a "
         "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n";
     netlogon_InterfaceType.tp_new = interface_netlogon_new;
@@ -69,9 +80,19 @@ PyMODINIT_FUNC PyInit_netlogon(void) {
     netlogon_SyntaxType.tp_doc = "netlogon_abstract_syntax()\n";
     netlogon_SyntaxType.tp_new = syntax_netlogon_new;
     kelta::register_interface("netlogon", &ndr_table_netlogon);
-    static const kelta::ModuleSpec spec = {
-        &moduledef,        imports,       int(std::size(imports)), fetches,  int(std::size(fetches)),
-        netlogon_types,    netlogon_type_count, netlogon_constants, netlogon_constant_count,
-        &netlogon_InterfaceType, py_ndr_netlogon_methods, TALLOC, BASE, MISC};
+    static const kelta::ModuleSpec spec = {&moduledef,
+                                           imports,
+                                           int(std::size(imports)),
+                                           fetches,
+                                           int(std::size(fetches)),
+                                           netlogon_types,
+                                           netlogon_type_count,
+                                           netlogon_constants,
+                                           netlogon_constant_count,
+                                           &netlogon_InterfaceType,
+                                           py_ndr_netlogon_methods,
+                                           TALLOC,
+                                           BASE,
+                                           MISC};
     return kelta::start_module(spec);
 }

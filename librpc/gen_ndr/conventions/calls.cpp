@@ -25,26 +25,31 @@ Packer make_packer(const Type* op) {
     Packer p;
     const Slot* slots = slots_of(op);
     for (uint16_t i = 0; i < op->count; ++i) {
-        if (!(op->members[i].flags & F_IN)) continue;
+        if (!(op->members[i].flags & F_IN))
+            continue;
         Slot s = slots[i];
         s.value_name = "py_" + s.param;
         s.array_name = "ARRAY: r->in." + s.param;
         s.item_what = "PyList_GET_ITEM(py_" + s.param + ", " + s.param +
                       ((s.m->flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
         p.inputs.push_back(std::move(s));
-        if (!(op->members[i].flags & F_HIDDEN)) p.names.push_back(p.inputs.back().param);
+        if (!(op->members[i].flags & F_HIDDEN))
+            p.names.push_back(p.inputs.back().param);
     }
-    for (auto& n : p.names) p.kwlist.push_back(n.data());
+    for (auto& n : p.names)
+        p.kwlist.push_back(n.data());
     p.kwlist.push_back(nullptr);
     p.format = std::string(p.names.size(), 'O') + ":" + op->name;
-    if (p.names.size() > 16) abort(); // no operation takes more; the packer's targets are sixteen
+    if (p.names.size() > 16)
+        abort(); // no operation takes more; the packer's targets are sixteen
     return p;
 }
 
 Packer& packer_of(const Type* op) {
     static std::unordered_map<const Type*, Packer> map;
     auto it = map.find(op);
-    if (it == map.end()) it = map.emplace(op, make_packer(op)).first;
+    if (it == map.end())
+        it = map.emplace(op, make_packer(op)).first;
     return it->second;
 }
 
@@ -52,8 +57,10 @@ Packer& packer_of(const Type* op) {
 PyObject* counted_list(const Packer& p, const Slot& length, PyObject* const* values) {
     size_t v = 0;
     for (const Slot& s : p.inputs) {
-        if (s.m->flags & F_HIDDEN) continue;
-        if (s.count == length.m) return values[v];
+        if (s.m->flags & F_HIDDEN)
+            continue;
+        if (s.count == length.m)
+            return values[v];
         ++v;
     }
     return nullptr;
@@ -61,15 +68,18 @@ PyObject* counted_list(const Packer& p, const Slot& length, PyObject* const* val
 
 bool raise_status(const Member& result, uint32_t code) {
     bool failed = result.kind == Kind::ntstatus ? (code & 0xC0000000u) == 0xC0000000u : code != 0;
-    if (!failed) return false;
+    if (!failed)
+        return false;
     const char* cls = result.kind == Kind::ntstatus ? "NTSTATUSError" : "WERRORError";
     Ref module = Ref::steal(PyImport_ImportModule("kelta"));
     Ref error = module ? Ref::steal(PyObject_GetAttrString(module.get(), cls)) : Ref();
-    if (!error) return true;
+    if (!error)
+        return true;
     Ref value = Ref::steal(result.kind == Kind::ntstatus
                                ? Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code))
                                : Py_BuildValue("(is)", int32_t(code), win_errstr(code)));
-    if (value) PyErr_SetObject(error.get(), value.get());
+    if (value)
+        PyErr_SetObject(error.get(), value.get());
     return true;
 }
 
@@ -79,9 +89,9 @@ bool pack_arguments(const Type* op, PyObject* args, PyObject* kwargs, void* rec)
     Packer& p = packer_of(op);
     // The format consumes one target per parameter; the rest of the sixteen are not touched.
     PyObject* v16[16] = {};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, p.format.c_str(), p.kwlist.data(), &v16[0], &v16[1], &v16[2],
-                                     &v16[3], &v16[4], &v16[5], &v16[6], &v16[7], &v16[8], &v16[9], &v16[10],
-                                     &v16[11], &v16[12], &v16[13], &v16[14], &v16[15]))
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, p.format.c_str(), p.kwlist.data(), &v16[0], &v16[1],
+                                     &v16[2], &v16[3], &v16[4], &v16[5], &v16[6], &v16[7], &v16[8], &v16[9],
+                                     &v16[10], &v16[11], &v16[12], &v16[13], &v16[14], &v16[15]))
         return false;
     PyObject* const* values = v16;
     size_t v = 0;
@@ -92,7 +102,8 @@ bool pack_arguments(const Type* op, PyObject* args, PyObject* kwargs, void* rec)
             write_integer(static_cast<char*>(rec) + s.m->offset, s.m->kind, n);
             continue;
         }
-        if (set_member(rec, rec, values[v++], s) < 0) return false;
+        if (set_member(rec, rec, values[v++], s) < 0)
+            return false;
     }
     return true;
 }
@@ -107,17 +118,24 @@ PyObject* unpack_results(const Type* op, void* rec) {
             result = &m;
             continue;
         }
-        if (!(m.flags & F_OUT)) continue;
+        if (!(m.flags & F_OUT))
+            continue;
         outputs.push_back(Ref::steal(get_member(rec, rec, slots[i])));
-        if (!outputs.back()) return nullptr;
+        if (!outputs.back())
+            return nullptr;
     }
-    if (result && raise_status(*result, *reinterpret_cast<uint32_t*>(static_cast<char*>(rec) + result->offset)))
+    if (result &&
+        raise_status(*result, *reinterpret_cast<uint32_t*>(static_cast<char*>(rec) + result->offset)))
         return nullptr;
-    if (outputs.empty()) Py_RETURN_NONE;
-    if (outputs.size() == 1) return outputs[0].release();
+    if (outputs.empty())
+        Py_RETURN_NONE;
+    if (outputs.size() == 1)
+        return outputs[0].release();
     PyObject* tuple = PyTuple_New(Py_ssize_t(outputs.size()));
-    if (!tuple) return nullptr;
-    for (size_t i = 0; i < outputs.size(); ++i) PyTuple_SET_ITEM(tuple, Py_ssize_t(i), outputs[i].release());
+    if (!tuple)
+        return nullptr;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        PyTuple_SET_ITEM(tuple, Py_ssize_t(i), outputs[i].release());
     return tuple;
 }
 
@@ -127,7 +145,8 @@ std::string call_doc(const Type* op, const char* py_op_name) {
     const Slot* slots = slots_of(op);
     for (uint16_t i = 0; i < op->count; ++i) {
         const Member& m = op->members[i];
-        if ((m.flags & F_IN) && !(m.flags & F_HIDDEN)) ins += (ins.empty() ? "" : ", ") + slots[i].param;
+        if ((m.flags & F_IN) && !(m.flags & F_HIDDEN))
+            ins += (ins.empty() ? "" : ", ") + slots[i].param;
         if ((m.flags & F_OUT) && !(m.flags & F_RESULT)) {
             outs += (outs.empty() ? "" : ", ") + slots[i].param;
             ++n_out;

@@ -32,7 +32,8 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
         void* slot = array + i * m.size;
         if (!m.type) {
             uint64_t v;
-            if (!int_from(item, m.item, v)) return false;
+            if (!int_from(item, m.item, v))
+                return false;
             write_integer(slot, m.item, v);
             continue;
         }
@@ -52,11 +53,13 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
 PyObject* list_to(TALLOC_CTX* holder, void* base, uint64_t n, const Slot& s) {
     const Member& m = *s.m;
     Ref list = Ref::steal(PyList_New(Py_ssize_t(n)));
-    if (!list) return nullptr;
+    if (!list)
+        return nullptr;
     for (uint64_t i = 0; i < n; ++i) {
         char* slot = static_cast<char*>(base) + i * m.size;
         PyObject* item = m.type ? wrap(m.type, holder, slot) : int_to(read_integer(slot, m.item), m.item);
-        if (!item) return nullptr;
+        if (!item)
+            return nullptr;
         PyList_SET_ITEM(list.get(), Py_ssize_t(i), item);
     }
     return list.release();

@@ -11,12 +11,15 @@ namespace kelta {
 
 namespace {
 
-void* field_of(void* rec, const Slot& s) { return static_cast<char*>(rec) + s.m->offset; }
+void* field_of(void* rec, const Slot& s) {
+    return static_cast<char*>(rec) + s.m->offset;
+}
 
 PyObject* get_array(void* rec, const Slot& s) {
     void* array = at<Array<void>>(rec, s.m->offset).p;
     bool never_none = (s.m->flags & (F_LIST_KEEP | F_CONFORMANT)) != 0;
-    if (!array && !never_none) Py_RETURN_NONE;
+    if (!array && !never_none)
+        Py_RETURN_NONE;
     uint64_t n = item_count(rec, s);
     if (n > capacity(array, s.m->size)) {
         PyErr_Format(PyExc_ValueError, "%s: count %llu exceeds the %zu items that %s holds", s.name.c_str(),
@@ -28,7 +31,8 @@ PyObject* get_array(void* rec, const Slot& s) {
 
 int set_integer(void* field, PyObject* value, Kind k) {
     uint64_t v;
-    if (!int_from(value, k, v)) return -1;
+    if (!int_from(value, k, v))
+        return -1;
     write_integer(field, k, v);
     return 0;
 }
@@ -36,9 +40,11 @@ int set_integer(void* field, PyObject* value, Kind k) {
 int set_text(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     auto& text = *static_cast<const char**>(field);
     bool none_ok = !(s.m->flags & F_REQUIRED);
-    if (none_ok) text = nullptr; // a failed write leaves None; the old text stays in ctx
+    if (none_ok)
+        text = nullptr; // a failed write leaves None; the old text stays in ctx
     const char* copy;
-    if (!text_from(value, ctx, none_ok, copy)) return -1;
+    if (!text_from(value, ctx, none_ok, copy))
+        return -1;
     text = copy;
     return 0;
 }
@@ -62,7 +68,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
     if (!required) {
         release(ctx, ptr.owner);
         ptr = {};
-        if (value == Py_None) return 0;
+        if (value == Py_None)
+            return 0;
     }
     if (!is_type(value, pytype(s.m->type))) {
         type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
@@ -73,7 +80,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         PyErr_NoMemory();
         return -1;
     }
-    if (required) release(ctx, ptr.owner);
+    if (required)
+        release(ctx, ptr.owner);
     ptr = {ptr_of(value), owner};
     return 0;
 }
@@ -84,7 +92,8 @@ int set_array(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     if (mode == ListWrite::release_first) {
         release(ctx, array.p);
         array.p = nullptr;
-        if (value == Py_None) return 0;
+        if (value == Py_None)
+            return 0;
     }
     if (!PyList_Check(value)) {
         type_error(s.tag.c_str(), PyList_Type.tp_name, s.value_name.c_str(), value);
@@ -94,14 +103,17 @@ int set_array(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     bool ok = list_from(ctx, value, s, s.item_what.c_str(), s.array_name.c_str(), fresh);
     switch (mode) {
     case ListWrite::release_first:
-    case ListWrite::keep_old: array.p = fresh; break;
+    case ListWrite::keep_old:
+        array.p = fresh;
+        break;
     case ListWrite::swap_at_end:
     case ListWrite::keep_at_end:
         if (!ok) {
             talloc_free(fresh);
             return -1;
         }
-        if (mode == ListWrite::swap_at_end) release(ctx, array.p);
+        if (mode == ListWrite::swap_at_end)
+            release(ctx, array.p);
         array.p = fresh;
         break;
     }
@@ -114,8 +126,8 @@ int set_fixed(void* field, PyObject* value, const Slot& s) {
         return -1;
     }
     if (PyList_GET_SIZE(value) != Py_ssize_t(s.m->extent)) {
-        PyErr_Format(PyExc_TypeError, "Expected list of type %s, length %zu, got %zd", Py_TYPE(value)->tp_name,
-                     size_t(s.m->extent), PyList_GET_SIZE(value));
+        PyErr_Format(PyExc_TypeError, "Expected list of type %s, length %zu, got %zd",
+                     Py_TYPE(value)->tp_name, size_t(s.m->extent), PyList_GET_SIZE(value));
         return -1;
     }
     for (uint32_t i = 0; i < s.m->extent; ++i)
@@ -127,7 +139,8 @@ int set_fixed(void* field, PyObject* value, const Slot& s) {
 // A new cell for an integer behind a reference pointer; the old one is released.
 int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     uint64_t v;
-    if (!int_from(value, s.m->item, v)) return -1;
+    if (!int_from(value, s.m->item, v))
+        return -1;
     void* cell = talloc_named_const(ctx, s.m->extent, s.tag.c_str());
     if (!cell) {
         PyErr_NoMemory();
@@ -146,17 +159,21 @@ template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s
     auto& cell = *static_cast<Cell**>(field);
     release(ctx, cell);
     cell = talloc_zero(ctx, Cell);
-    if (!cell) PyErr_NoMemory();
-    else talloc_set_name_const(cell, s.tag.c_str());
+    if (!cell)
+        PyErr_NoMemory();
+    else
+        talloc_set_name_const(cell, s.tag.c_str());
     return cell;
 }
 
 } // namespace
 
 ListWrite list_write_of(const Slot& s) {
-    if (s.m->flags & F_CONFORMANT) return ListWrite::keep_at_end;
+    if (s.m->flags & F_CONFORMANT)
+        return ListWrite::keep_at_end;
     bool keep = (s.m->flags & F_LIST_KEEP) != 0;
-    if (s.op) return keep ? ListWrite::keep_at_end : ListWrite::swap_at_end;
+    if (s.op)
+        return keep ? ListWrite::keep_at_end : ListWrite::swap_at_end;
     return keep ? ListWrite::keep_old : ListWrite::release_first;
 }
 
@@ -165,31 +182,41 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
     const Member& m = *s.m;
     switch (m.kind) {
     case Kind::werror:
-    case Kind::ntstatus: return status_to(*static_cast<uint32_t*>(f), m.kind);
+    case Kind::ntstatus:
+        return status_to(*static_cast<uint32_t*>(f), m.kind);
     case Kind::text:
-        if (m.flags & F_REQUIRED && !s.op) return PyString_FromStringOrNULL(*static_cast<const char**>(f));
+        if (m.flags & F_REQUIRED && !s.op)
+            return PyString_FromStringOrNULL(*static_cast<const char**>(f));
         return text_to(*static_cast<const char**>(f));
-    case Kind::embedded: return wrap(m.type, ctx, f);
+    case Kind::embedded:
+        return wrap(m.type, ctx, f);
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
-        if (!p.p) Py_RETURN_NONE;
+        if (!p.p)
+            Py_RETURN_NONE;
         return wrap(m.type, p.owner, p.p);
     }
-    case Kind::array: return get_array(rec, s);
-    case Kind::fixed: return list_to(ctx, f, m.extent, s);
+    case Kind::array:
+        return get_array(rec, s);
+    case Kind::fixed:
+        return list_to(ctx, f, m.extent, s);
     case Kind::blob: {
         auto& b = *static_cast<DATA_BLOB*>(f);
-        return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(b.data), Py_ssize_t(b.data ? b.length : 0));
+        return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(b.data),
+                                         Py_ssize_t(b.data ? b.length : 0));
     }
-    case Kind::union_: return import_union(m.type, ctx, switch_value(rec, s), f);
+    case Kind::union_:
+        return import_union(m.type, ctx, switch_value(rec, s), f);
     case Kind::unionref: {
         void* u = *static_cast<void**>(f);
-        if (!u) Py_RETURN_NONE;
+        if (!u)
+            Py_RETURN_NONE;
         return import_union(m.type, u, switch_value(rec, s), u);
     }
     case Kind::intref: {
         void* cell = *static_cast<void**>(f);
-        if (!cell) Py_RETURN_NONE;
+        if (!cell)
+            Py_RETURN_NONE;
         return int_to(read_integer(cell, m.item), m.item);
     }
     case Kind::textcell: {
@@ -198,10 +225,12 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
     }
     case Kind::ptrcell: {
         auto* cell = *static_cast<Ptr<void>**>(f);
-        if (!cell || !cell->p) Py_RETURN_NONE;
+        if (!cell || !cell->p)
+            Py_RETURN_NONE;
         return wrap(m.type, cell->owner, cell->p);
     }
-    default: return int_to(read_integer(f, m.kind), m.kind);
+    default:
+        return int_to(read_integer(f, m.kind), m.kind);
     }
 }
 
@@ -216,20 +245,27 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
     case Kind::werror:
     case Kind::ntstatus: {
         uint32_t code;
-        if (!status_from(value, code)) return -1;
+        if (!status_from(value, code))
+            return -1;
         *static_cast<uint32_t*>(f) = code;
         return 0;
     }
-    case Kind::text: return set_text(ctx, f, value, s);
-    case Kind::embedded: return set_embedded(ctx, f, value, s);
+    case Kind::text:
+        return set_text(ctx, f, value, s);
+    case Kind::embedded:
+        return set_embedded(ctx, f, value, s);
     case Kind::pointer:
         return set_pointer(ctx, *static_cast<Ptr<void>*>(f), value, s, s.op && (m.flags & F_REQUIRED));
-    case Kind::array: return set_array(ctx, f, value, s);
-    case Kind::fixed: return set_fixed(f, value, s);
-    case Kind::blob: return blob_from(value, ctx, s.tag.c_str(), *static_cast<DATA_BLOB*>(f)) ? 0 : -1;
+    case Kind::array:
+        return set_array(ctx, f, value, s);
+    case Kind::fixed:
+        return set_fixed(f, value, s);
+    case Kind::blob:
+        return blob_from(value, ctx, s.tag.c_str(), *static_cast<DATA_BLOB*>(f)) ? 0 : -1;
     case Kind::union_: {
         void* u = export_union(m.type, ctx, switch_value(rec, s), value);
-        if (!u) return -1;
+        if (!u)
+            return -1;
         memcpy(f, u, m.type->size);
         return 0;
     }
@@ -240,29 +276,37 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         if (!s.op) {
             release(ctx, u);
             u = nullptr;
-            if (value == Py_None) return 0;
+            if (value == Py_None)
+                return 0;
         }
         void* fresh = export_union(m.type, ctx, switch_value(rec, s), value);
-        if (!fresh) return -1;
-        if (s.op) release(ctx, u);
+        if (!fresh)
+            return -1;
+        if (s.op)
+            release(ctx, u);
         u = fresh;
         return 0;
     }
-    case Kind::intref: return set_intref(ctx, f, value, s);
+    case Kind::intref:
+        return set_intref(ctx, f, value, s);
     case Kind::textcell: {
         auto* cell = new_cell<const char*>(ctx, f, s);
-        if (!cell) return -1;
+        if (!cell)
+            return -1;
         const char* copy;
-        if (!text_from(value, ctx, true, copy)) return -1;
+        if (!text_from(value, ctx, true, copy))
+            return -1;
         *cell = copy;
         return 0;
     }
     case Kind::ptrcell: {
         auto* cell = new_cell<Ptr<void>>(ctx, f, s);
-        if (!cell || value == Py_None) return cell ? 0 : -1;
+        if (!cell || value == Py_None)
+            return cell ? 0 : -1;
         return set_pointer(ctx, *cell, value, s, false);
     }
-    default: return set_integer(f, value, m.kind);
+    default:
+        return set_integer(f, value, m.kind);
     }
 }
 

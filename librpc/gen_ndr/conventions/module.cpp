@@ -19,55 +19,72 @@ PyObject* start_module(const ModuleSpec& spec) {
     std::vector<Ref> modules;
     for (int i = 0; i < spec.n_imports; ++i) {
         modules.push_back(Ref::steal(PyImport_ImportModule(spec.imports[i])));
-        if (!modules.back()) return nullptr; // the modules imported so far are released
+        if (!modules.back())
+            return nullptr; // the modules imported so far are released
     }
     for (int i = 0; i < spec.n_fetches; ++i) {
         const Fetch& f = spec.fetches[i];
         *f.into = fetch_type(modules[f.module].get(), f.attr);
-        if (!*f.into) return nullptr;
-        if (f.described) const_cast<Type*>(f.described)->py = *f.into;
+        if (!*f.into)
+            return nullptr;
+        if (f.described)
+            const_cast<Type*>(f.described)->py = *f.into;
     }
-    if (!glue_ready()) return nullptr;
+    if (!glue_ready())
+        return nullptr;
     Ref talloc_base = Ref::steal(PyObject_GetAttrString(modules[spec.talloc_import].get(), "BaseObject"));
-    if (!talloc_base) return nullptr;
+    if (!talloc_base)
+        return nullptr;
     Ref connection_base, syntax_base;
     if (spec.base_import >= 0) {
-        connection_base = Ref::steal(PyObject_GetAttrString(modules[spec.base_import].get(), "ClientConnection"));
-        if (!connection_base) return nullptr;
+        connection_base =
+            Ref::steal(PyObject_GetAttrString(modules[spec.base_import].get(), "ClientConnection"));
+        if (!connection_base)
+            return nullptr;
     }
     if (spec.misc_import >= 0) {
         syntax_base = Ref::steal(PyObject_GetAttrString(modules[spec.misc_import].get(), "ndr_syntax_id"));
-        if (!syntax_base) return nullptr;
+        if (!syntax_base)
+            return nullptr;
     }
     for (int i = 0; i < spec.n_types; ++i) {
         const TypeEntry& e = spec.types[i];
-        if (e.t) make_type(e.t, e.py);
+        if (e.t)
+            make_type(e.t, e.py);
         switch (e.base) {
         case Base::talloc:
             e.py->tp_base = reinterpret_cast<PyTypeObject*>(talloc_base.get());
             e.py->tp_basicsize = Py_ssize_t(pytalloc_BaseObject_size());
             break;
-        case Base::connection: e.py->tp_base = reinterpret_cast<PyTypeObject*>(connection_base.get()); break;
+        case Base::connection:
+            e.py->tp_base = reinterpret_cast<PyTypeObject*>(connection_base.get());
+            break;
         case Base::syntax:
             e.py->tp_base = reinterpret_cast<PyTypeObject*>(syntax_base.get());
             e.py->tp_basicsize = Py_ssize_t(pytalloc_BaseObject_size());
             break;
         }
     }
-    if (spec.prepare) spec.prepare();
+    if (spec.prepare)
+        spec.prepare();
     for (int i = 0; i < spec.n_types; ++i)
-        if (PyType_Ready(spec.types[i].py) < 0) return nullptr;
-    if (spec.connection && !PyInterface_AddNdrRpcMethods(spec.connection, spec.methods())) return nullptr;
+        if (PyType_Ready(spec.types[i].py) < 0)
+            return nullptr;
+    if (spec.connection && !PyInterface_AddNdrRpcMethods(spec.connection, spec.methods()))
+        return nullptr;
     PyObject* module = PyModule_Create2(spec.def, 1013);
-    if (!module) return nullptr;
+    if (!module)
+        return nullptr;
     for (int i = 0; i < spec.n_constants; ++i) {
         const Constant& c = spec.constants[i];
         PyObject* v = c.is_signed ? PyLong_FromLong(int32_t(c.value)) : PyLong_FromUnsignedLongLong(c.value);
-        if (PyModule_AddObject(module, c.name, v) < 0) Py_XDECREF(v);
+        if (PyModule_AddObject(module, c.name, v) < 0)
+            Py_XDECREF(v);
     }
     for (int i = 0; i < spec.n_types; ++i)
         for (const char* name : spec.types[i].names) {
-            if (!name) continue;
+            if (!name)
+                continue;
             Py_INCREF(spec.types[i].py);
             if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(spec.types[i].py)) < 0)
                 Py_DECREF(spec.types[i].py);

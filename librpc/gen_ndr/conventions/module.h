@@ -11,7 +11,7 @@ struct PyNdrRpcMethodDef;
 namespace kelta {
 
 struct Fetch {
-    int module;            // index into the module's imports
+    int module; // index into the module's imports
     const char* attr;
     PyTypeObject** into;   // the module-wide pointer
     const Type* described; // the description the fetched type stands for, if any
@@ -20,9 +20,9 @@ struct Fetch {
 enum class Base : uint8_t { talloc, connection, syntax };
 
 struct TypeEntry {
-    const Type* t;         // null for the connection and syntax types
+    const Type* t; // null for the connection and syntax types
     PyTypeObject* py;
-    const char* names[2];  // registration names (the syntax type has two)
+    const char* names[2]; // registration names (the syntax type has two)
     Base base = Base::talloc;
 };
 
@@ -42,12 +42,12 @@ struct ModuleSpec {
     int n_types;
     const Constant* constants;
     int n_constants;
-    PyTypeObject* connection;           // null for modules without one
+    PyTypeObject* connection;              // null for modules without one
     const PyNdrRpcMethodDef* (*methods)(); // attached to `connection`
-    int talloc_import;                  // index of "talloc" among the imports
-    int base_import;                    // index of "kelta.dcerpc.base" (-1: none)
-    int misc_import;                    // index of "kelta.dcerpc.misc" (-1: none)
-    void (*prepare)() = nullptr;        // last touches to the types before they are readied
+    int talloc_import;                     // index of "talloc" among the imports
+    int base_import;                       // index of "kelta.dcerpc.base" (-1: none)
+    int misc_import;                       // index of "kelta.dcerpc.misc" (-1: none)
+    void (*prepare)() = nullptr;           // last touches to the types before they are readied
 };
 
 PyObject* start_module(const ModuleSpec& spec);

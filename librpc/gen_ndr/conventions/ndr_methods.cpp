@@ -12,12 +12,15 @@ namespace kelta {
 
 namespace {
 
-const Type* self_type(PyObject* self) { return description_of(Py_TYPE(self)); }
+const Type* self_type(PyObject* self) {
+    return description_of(Py_TYPE(self));
+}
 
 // A talloc context that lives for one method call only.
 class Scratch {
   public:
-    Scratch(TALLOC_CTX* parent, const Type* t) : ctx_(talloc_named(parent, 0, "talloc_new: %s", site_tag(t, 1).c_str())) {}
+    Scratch(TALLOC_CTX* parent, const Type* t)
+        : ctx_(talloc_named(parent, 0, "talloc_new: %s", site_tag(t, 1).c_str())) {}
     ~Scratch() { talloc_free(ctx_); }
     TALLOC_CTX* get() const { return ctx_; }
 
@@ -46,11 +49,12 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     const char* data;
     Py_ssize_t len;
     PyObject* allow = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y#|O:__ndr_unpack__", const_cast<char**>(kwlist), &data, &len,
-                                     &allow))
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y#|O:__ndr_unpack__", const_cast<char**>(kwlist), &data,
+                                     &len, &allow))
         return nullptr;
     int partial = allow ? PyObject_IsTrue(allow) : 0;
-    if (partial < 0) return nullptr;
+    if (partial < 0)
+        return nullptr;
     DATA_BLOB blob{reinterpret_cast<uint8_t*>(const_cast<char*>(data)), size_t(len)};
     const Type* t = self_type(self);
     int err = partial ? ndr_pull_struct_blob(&blob, ctx_of(self), ptr_of(self), t)
@@ -63,7 +67,8 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* printed(char* text) {
-    if (!text) return PyErr_NoMemory();
+    if (!text)
+        return PyErr_NoMemory();
     PyObject* s = PyUnicode_FromString(text);
     talloc_free(text);
     return s;
@@ -90,7 +95,8 @@ std::unordered_map<std::string, const ndr_interface_table*>& interfaces() {
 const ndr_interface_call* call_of(const Type* t, const char* what) {
     const ndr_interface_table* table = interface_of(t);
     if (!table || table->num_calls <= t->opnum) {
-        PyErr_Format(PyExc_TypeError, "Internal Error, ndr_interface_call missing for py_%s_%s", t->name, what);
+        PyErr_Format(PyExc_TypeError, "Internal Error, ndr_interface_call missing for py_%s_%s", t->name,
+                     what);
         return nullptr;
     }
     return &table->calls[t->opnum];
@@ -104,7 +110,8 @@ bool truth(PyObject* o, int& out) {
 
 bool flags_of(PyObject* bigendian, PyObject* ndr64, uint32_t& flags) {
     int be, wide;
-    if (!truth(bigendian, be) || !truth(ndr64, wide)) return false;
+    if (!truth(bigendian, be) || !truth(ndr64, wide))
+        return false;
     flags |= (be ? LIBNDR_FLAG_BIGENDIAN : 0) | (wide ? LIBNDR_FLAG_NDR64 : 0);
     return true;
 }
@@ -112,12 +119,15 @@ bool flags_of(PyObject* bigendian, PyObject* ndr64, uint32_t& flags) {
 PyObject* op_pack(PyObject* self, PyObject* args, PyObject* kwargs, int direction, const char* format) {
     static const char* kwlist[] = {"bigendian", "ndr64", nullptr};
     PyObject *be = nullptr, *wide = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &be, &wide)) return nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &be, &wide))
+        return nullptr;
     uint32_t flags = 0;
-    if (!flags_of(be, wide, flags)) return nullptr;
+    if (!flags_of(be, wide, flags))
+        return nullptr;
     const Type* t = self_type(self);
     const ndr_interface_call* call = call_of(t, "ndr_pack");
-    if (!call) return nullptr;
+    if (!call)
+        return nullptr;
     ndr_push* push = ndr_push_init_ctx(ctx_of(self));
     if (!push) {
         runtime_ndr_error(NDR_ERR_ALLOC);
@@ -141,15 +151,17 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
     const char* data;
     Py_ssize_t len;
     PyObject *be = nullptr, *wide = nullptr, *allow = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &data, &len, &be, &wide,
-                                     &allow))
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &data, &len, &be,
+                                     &wide, &allow))
         return nullptr;
     uint32_t flags = LIBNDR_FLAG_REF_ALLOC;
     int partial;
-    if (!flags_of(be, wide, flags) || !truth(allow, partial)) return nullptr;
+    if (!flags_of(be, wide, flags) || !truth(allow, partial))
+        return nullptr;
     const Type* t = self_type(self);
     const ndr_interface_call* call = call_of(t, "ndr_unpack");
-    if (!call) return nullptr;
+    if (!call)
+        return nullptr;
     DATA_BLOB blob{reinterpret_cast<uint8_t*>(const_cast<char*>(data)), size_t(len)};
     ndr_pull* pull = ndr_pull_init_blob(&blob, ptr_of(self));
     if (!pull) {
@@ -159,7 +171,8 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
     pull->flags |= flags;
     int err = ndr_pull_operation(pull, direction, call->type, ptr_of(self), ctx_of(self));
     if (!err && !partial) {
-        uint32_t highest = pull->offset > pull->relative_highest_offset ? pull->offset : pull->relative_highest_offset;
+        uint32_t highest =
+            pull->offset > pull->relative_highest_offset ? pull->offset : pull->relative_highest_offset;
         if (highest < pull->data_size) {
             std::string fn = std::string("py_") + t->name + "_ndr_unpack";
             err = _ndr_pull_error(pull, NDR_ERR_UNREAD_BYTES, fn.c_str(), site_tag(t, 2).c_str(),
@@ -177,27 +190,39 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
 PyObject* op_print(PyObject* self, int direction, const char* suffix) {
     const Type* t = self_type(self);
     const ndr_interface_call* call = call_of(t, "ndr_print");
-    if (!call) return nullptr;
+    if (!call)
+        return nullptr;
     std::string label = std::string(t->name) + suffix;
-    return printed(ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self)));
+    return printed(
+        ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self)));
 }
 
 #define KELTA_KW(fn) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn))
 
-PyObject* pack_in(PyObject* s, PyObject* a, PyObject* k) { return op_pack(s, a, k, NDR_IN, "|OO:__ndr_pack_in__"); }
-PyObject* pack_out(PyObject* s, PyObject* a, PyObject* k) { return op_pack(s, a, k, NDR_OUT, "|OO:__ndr_pack_out__"); }
+PyObject* pack_in(PyObject* s, PyObject* a, PyObject* k) {
+    return op_pack(s, a, k, NDR_IN, "|OO:__ndr_pack_in__");
+}
+PyObject* pack_out(PyObject* s, PyObject* a, PyObject* k) {
+    return op_pack(s, a, k, NDR_OUT, "|OO:__ndr_pack_out__");
+}
 PyObject* unpack_in(PyObject* s, PyObject* a, PyObject* k) {
     return op_unpack(s, a, k, NDR_IN, "y#|OOO:__ndr_unpack_in__");
 }
 PyObject* unpack_out(PyObject* s, PyObject* a, PyObject* k) {
     return op_unpack(s, a, k, NDR_OUT, "y#|OOO:__ndr_unpack_out__");
 }
-PyObject* print_in(PyObject* s, PyObject*) { return op_print(s, NDR_IN, "_in"); }
-PyObject* print_out(PyObject* s, PyObject*) { return op_print(s, NDR_OUT, "_out"); }
+PyObject* print_in(PyObject* s, PyObject*) {
+    return op_print(s, NDR_IN, "_in");
+}
+PyObject* print_out(PyObject* s, PyObject*) {
+    return op_print(s, NDR_OUT, "_out");
+}
 
 } // namespace
 
-PyMethodDef* struct_ndr_methods() { return struct_methods; }
+PyMethodDef* struct_ndr_methods() {
+    return struct_methods;
+}
 
 const PyMethodDef operation_ndr_methods[6] = {
     {"__ndr_pack_in__", KELTA_KW(pack_in), METH_VARARGS | METH_KEYWORDS,
@@ -205,7 +230,8 @@ const PyMethodDef operation_ndr_methods[6] = {
     {"__ndr_pack_out__", KELTA_KW(pack_out), METH_VARARGS | METH_KEYWORDS,
      "S.ndr_pack_out(object, bigendian=False, ndr64=False) -> blob\nNDR pack output"},
     {"__ndr_unpack_in__", KELTA_KW(unpack_in), METH_VARARGS | METH_KEYWORDS,
-     "S.ndr_unpack_in(class, blob, bigendian=False, ndr64=False, allow_remaining=False) -> None\nNDR unpack input"},
+     "S.ndr_unpack_in(class, blob, bigendian=False, ndr64=False, allow_remaining=False) -> None\nNDR unpack "
+     "input"},
     {"__ndr_unpack_out__", KELTA_KW(unpack_out), METH_VARARGS | METH_KEYWORDS,
      "S.ndr_unpack_out(class, blob, bigendian=False, ndr64=False, allow_remaining=False) -> None\nNDR unpack "
      "output"},
@@ -213,7 +239,9 @@ const PyMethodDef operation_ndr_methods[6] = {
     {"__ndr_print_out__", print_out, METH_NOARGS, "S.ndr_print_out(object) -> None\nNDR print output"},
 };
 
-void register_interface(const char* module, const ndr_interface_table* table) { interfaces()[module] = table; }
+void register_interface(const char* module, const ndr_interface_table* table) {
+    interfaces()[module] = table;
+}
 
 const ndr_interface_table* interface_of(const Type* op) {
     std::string module(op->py_name, strchr(op->py_name, '.') - op->py_name);

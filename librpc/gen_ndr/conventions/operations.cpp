@@ -23,17 +23,22 @@ std::unordered_map<const Type*, OpMethods>& op_methods() {
 
 const char* cell_name(Kind item) {
     switch (item) {
-    case Kind::u8: return "uint8_t";
-    case Kind::u16: return "uint16_t";
+    case Kind::u8:
+        return "uint8_t";
+    case Kind::u16:
+        return "uint16_t";
     case Kind::u64:
-    case Kind::hyper: return "uint64_t";
-    default: return "uint32_t";
+    case Kind::hyper:
+        return "uint64_t";
+    default:
+        return "uint32_t";
     }
 }
 
 void* target(TALLOC_CTX* ctx, size_t size, const std::string& name) {
     void* p = talloc_zero_size(ctx, size);
-    if (p) talloc_set_name(p, "%s", name.c_str());
+    if (p)
+        talloc_set_name(p, "%s", name.c_str());
     return p;
 }
 
@@ -44,7 +49,8 @@ PyObject* opnum(PyObject* cls, PyObject*) {
 PyObject* operation_new(PyTypeObject* type, PyObject*, PyObject*) {
     const Type* t = description_of(type);
     void* rec = new_record(t);
-    if (!rec) return PyErr_NoMemory();
+    if (!rec)
+        return PyErr_NoMemory();
     PyObject* obj = pytalloc_steal(type, rec);
     if (!obj) {
         talloc_free(rec);
@@ -67,7 +73,8 @@ bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
         void* p = nullptr;
         switch (m.kind) {
         case Kind::pointer:
-            if (!required) continue;
+            if (!required)
+                continue;
             p = target(ctx, m.type->size, std::string("struct ") + m.type->name);
             *static_cast<Ptr<void>*>(f) = {p, p};
             break;
@@ -77,7 +84,8 @@ bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
             break;
         case Kind::intref:
             p = target(ctx, m.extent,
-                       m.item == Kind::e16 || m.item == Kind::e8 ? std::string("enum ") + m.base : cell_name(m.item));
+                       m.item == Kind::e16 || m.item == Kind::e8 ? std::string("enum ") + m.base
+                                                                 : cell_name(m.item));
             *static_cast<void**>(f) = p;
             break;
         case Kind::ptrcell:
@@ -85,13 +93,16 @@ bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
             *static_cast<void**>(f) = p;
             break;
         case Kind::array:
-            if (!required) continue;
+            if (!required)
+                continue;
             p = target(ctx, m.size, m.type ? std::string("struct ") + m.type->name : cell_name(m.item));
             static_cast<Array<void>*>(f)->p = p;
             break;
-        default: continue;
+        default:
+            continue;
         }
-        if (!p) return false;
+        if (!p)
+            return false;
     }
     return true;
 }
@@ -100,9 +111,11 @@ void make_operation_type(const Type* op, PyTypeObject* py) {
     OpMethods& om = op_methods()[op];
     char hex[8];
     snprintf(hex, sizeof hex, "%02x", op->opnum);
-    om.opnum_doc = std::string(op->py_name) + ".opnum() -> " + std::to_string(op->opnum) + " (0x" + hex + ") ";
+    om.opnum_doc =
+        std::string(op->py_name) + ".opnum() -> " + std::to_string(op->opnum) + " (0x" + hex + ") ";
     om.methods.push_back({"opnum", opnum, METH_NOARGS | METH_CLASS, om.opnum_doc.c_str()});
-    for (const PyMethodDef& m : operation_ndr_methods) om.methods.push_back(m);
+    for (const PyMethodDef& m : operation_ndr_methods)
+        om.methods.push_back(m);
     om.methods.push_back({nullptr, nullptr, 0, nullptr});
     py->tp_methods = om.methods.data();
     py->tp_new = operation_new;

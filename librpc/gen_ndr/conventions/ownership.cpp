@@ -11,10 +11,12 @@ constexpr int kGroupWidth = 32;
 }
 
 bool Linker::link(const void* target) {
-    if (!target || target == holder_) return true;
+    if (!target || target == holder_)
+        return true;
     if (!group_ || in_group_ == kGroupWidth) {
         group_ = talloc_named_const(holder_, 0, "links");
-        if (!group_) return false;
+        if (!group_)
+            return false;
         in_group_ = 0;
     }
     ++in_group_;
@@ -27,15 +29,27 @@ bool Linker::link_targets(const void* src, const Type* t) {
         const void* f = static_cast<const char*>(src) + m.offset;
         bool ok = true;
         switch (m.kind) {
-        case Kind::text: ok = link(*static_cast<const char* const*>(f)); break;
-        case Kind::pointer: ok = link(static_cast<const Ptr<void>*>(f)->owner); break;
-        case Kind::array: ok = link(static_cast<const Array<void>*>(f)->p); break;
-        case Kind::blob: ok = link(static_cast<const DATA_BLOB*>(f)->data); break;
+        case Kind::text:
+            ok = link(*static_cast<const char* const*>(f));
+            break;
+        case Kind::pointer:
+            ok = link(static_cast<const Ptr<void>*>(f)->owner);
+            break;
+        case Kind::array:
+            ok = link(static_cast<const Array<void>*>(f)->p);
+            break;
+        case Kind::blob:
+            ok = link(static_cast<const DATA_BLOB*>(f)->data);
+            break;
         case Kind::intref:
         case Kind::unionref:
         case Kind::textcell:
-        case Kind::ptrcell: ok = link(*static_cast<void* const*>(f)); break;
-        case Kind::embedded: ok = link_targets(f, m.type); break;
+        case Kind::ptrcell:
+            ok = link(*static_cast<void* const*>(f));
+            break;
+        case Kind::embedded:
+            ok = link_targets(f, m.type);
+            break;
         case Kind::fixed:
             for (uint32_t j = 0; ok && m.type && j < m.extent; ++j)
                 ok = link_targets(static_cast<const char*>(f) + j * m.size, m.type);
@@ -43,22 +57,26 @@ bool Linker::link_targets(const void* src, const Type* t) {
         case Kind::union_: {
             // Only the arm the union holds points anywhere.
             uint32_t arm = *static_cast<const uint32_t*>(f);
-            if (arm == 0 || arm > m.type->count) break;
+            if (arm == 0 || arm > m.type->count)
+                break;
             const Member& slot = m.type->members[arm - 1];
             Type one{m.type->name, m.type->py_name, m.type->size, &slot, 1, Shape::structure};
             ok = link_targets(f, &one);
             break;
         }
-        default: break;
+        default:
+            break;
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
 
 bool copy_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag) {
     Linker links(holder, tag);
-    if (!links.link_targets(src, t)) return false;
+    if (!links.link_targets(src, t))
+        return false;
     memmove(dst, src, t->size);
     return true;
 }
@@ -68,7 +86,8 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
 }
 
 void release(TALLOC_CTX* holder, const void* target) {
-    if (target && target != holder) talloc_unlink(holder, const_cast<void*>(target));
+    if (target && target != holder)
+        talloc_unlink(holder, const_cast<void*>(target));
 }
 
 } // namespace kelta

@@ -14,9 +14,12 @@ void delete_error(const char* prefix, const char* name) {
 }
 
 void runtime_ndr_error(int code) {
-    PyErr_SetObject(PyExc_RuntimeError, Ref::steal(Py_BuildValue("(is)", code, ndr_map_error2string(code))).get());
+    PyErr_SetObject(PyExc_RuntimeError,
+                    Ref::steal(Py_BuildValue("(is)", code, ndr_map_error2string(code))).get());
 }
 
-bool is_type(PyObject* value, PyTypeObject* type) { return type && PyObject_TypeCheck(value, type); }
+bool is_type(PyObject* value, PyTypeObject* type) {
+    return type && PyObject_TypeCheck(value, type);
+}
 
 } // namespace kelta

@@ -39,13 +39,17 @@ class Ref {
     PyObject* o_ = nullptr;
 };
 
-inline TALLOC_CTX* ctx_of(PyObject* self) { return _pytalloc_get_mem_ctx(self); }
-inline void* ptr_of(PyObject* self) { return _pytalloc_get_ptr(self); }
+inline TALLOC_CTX* ctx_of(PyObject* self) {
+    return _pytalloc_get_mem_ctx(self);
+}
+inline void* ptr_of(PyObject* self) {
+    return _pytalloc_get_ptr(self);
+}
 
 // "<tag>: Expected type '<expected>' for '<what>' of type '<actual>'"
 void type_error(const char* tag, const char* expected, const char* what, PyObject* value);
 void delete_error(const char* prefix, const char* name); // AttributeError "Cannot delete NDR object: ..."
-void runtime_ndr_error(int code);                          // RuntimeError (code, text)
-bool is_type(PyObject* value, PyTypeObject* type);         // instance of type or a subclass
+void runtime_ndr_error(int code);                        // RuntimeError (code, text)
+bool is_type(PyObject* value, PyTypeObject* type);       // instance of type or a subclass
 
 } // namespace kelta

@@ -12,17 +12,17 @@ namespace kelta {
 struct Slot {
     const Type* owner;
     const Member* m;
-    const Member* count = nullptr;  // resolved from m->count
-    const Member* sw = nullptr;     // resolved from m->sw
-    bool op = false;                // member of an operation record
-    std::string name;               // "timestamp", "in.credential"
-    std::string attr;               // Python attribute name: "timestamp", "in_credential"
-    std::string param;              // operation parameter name: "credential"
+    const Member* count = nullptr; // resolved from m->count
+    const Member* sw = nullptr;    // resolved from m->sw
+    bool op = false;               // member of an operation record
+    std::string name;              // "timestamp", "in.credential"
+    std::string attr;              // Python attribute name: "timestamp", "in_credential"
+    std::string param;             // operation parameter name: "credential"
     std::string doc;
-    std::string tag;                // source location tag of this site
-    std::string tag_item;           // ... of its list items
-    std::string array_name;         // "ARRAY: object->data"
-    std::string item_what;          // "PyList_GET_ITEM(value, data_cntr_1)"
+    std::string tag;                  // source location tag of this site
+    std::string tag_item;             // ... of its list items
+    std::string array_name;           // "ARRAY: object->data"
+    std::string item_what;            // "PyList_GET_ITEM(value, data_cntr_1)"
     std::string value_name = "value"; // what type errors call the value: "value", "py_credential"
 };
 
@@ -36,7 +36,9 @@ uint64_t item_count(const void* rec, const Slot& s);
 // Capacity of an array allocation in items.
 size_t capacity(const void* array, size_t item_size);
 
-template <class T> T& at(void* rec, uint32_t offset) { return *reinterpret_cast<T*>(static_cast<char*>(rec) + offset); }
+template <class T> T& at(void* rec, uint32_t offset) {
+    return *reinterpret_cast<T*>(static_cast<char*>(rec) + offset);
+}
 template <class T> const T& at(const void* rec, uint32_t offset) {
     return *reinterpret_cast<const T*>(static_cast<const char*>(rec) + offset);
 }

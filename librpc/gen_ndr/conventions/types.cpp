@@ -1,5 +1,6 @@
 #include "librpc/gen_ndr/conventions/types.h"
 
+#include "host/glue/glue.h"
 #include "librpc/gen_ndr/conventions/members.h"
 #include "librpc/gen_ndr/conventions/ndr_methods.h"
 #include "librpc/gen_ndr/conventions/operations.h"
@@ -28,11 +29,14 @@ std::unordered_map<PyTypeObject*, const Type*>& by_python() {
 }
 
 const Member* member_at(const Type* t, int32_t offset) {
-    if (offset < 0) return nullptr;
+    if (offset < 0)
+        return nullptr;
     for (uint16_t i = 0; i < t->count; ++i)
-        if (t->members[i].offset == uint32_t(offset) && t->members[i].kind != Kind::embedded) return &t->members[i];
+        if (t->members[i].offset == uint32_t(offset) && t->members[i].kind != Kind::embedded)
+            return &t->members[i];
     for (uint16_t i = 0; i < t->count; ++i)
-        if (t->members[i].offset == uint32_t(offset)) return &t->members[i];
+        if (t->members[i].offset == uint32_t(offset))
+            return &t->members[i];
     return nullptr;
 }
 
@@ -55,16 +59,19 @@ Slot slot_for(const Type* t, const Member& m) {
     s.tag = site_tag(t, next_site++);
     s.tag_item = site_tag(t, next_site++);
     s.array_name = "ARRAY: object->" + s.name;
-    s.item_what = "PyList_GET_ITEM(value, " + s.param + ((m.flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
+    s.item_what = "PyList_GET_ITEM(value, " + s.param +
+                  ((m.flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
     return s;
 }
 
 PyObject* struct_new(PyTypeObject* type, PyObject*, PyObject*) {
     const Type* t = description_of(type);
     void* rec = new_record(t);
-    if (!rec) return PyErr_NoMemory();
+    if (!rec)
+        return PyErr_NoMemory();
     PyObject* obj = pytalloc_steal(type, rec);
-    if (!obj) talloc_free(rec);
+    if (!obj)
+        talloc_free(rec);
     return obj;
 }
 
@@ -72,24 +79,28 @@ PyObject* struct_new(PyTypeObject* type, PyObject*, PyObject*) {
 
 void* new_record(const Type* t) {
     void* rec = talloc_zero_size(nullptr, t->size);
-    if (rec) talloc_set_name(rec, "struct %s", t->name);
+    if (rec)
+        talloc_set_name(rec, "struct %s", t->name);
     return rec;
 }
 
 const Type* description_of(PyTypeObject* py) {
     for (; py; py = py->tp_base) {
         auto it = by_python().find(py);
-        if (it != by_python().end()) return it->second;
+        if (it != by_python().end())
+            return it->second;
     }
     return nullptr;
 }
 
-const Slot* slots_of(const Type* t) { return made().at(t).slots.data(); }
+const Slot* slots_of(const Type* t) {
+    return made().at(t).slots.data();
+}
 
 void make_type(const Type* t, PyTypeObject* py) {
     const_cast<Type*>(t)->py = py;
     by_python()[py] = t;
-    py->tp_name = t->py_name;
+    claim_static_type(py, t->py_name);
     py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
     if (t->shape == Shape::union_) {
         make_union_type(t, py);
@@ -97,7 +108,8 @@ void make_type(const Type* t, PyTypeObject* py) {
     }
     Made& m = made()[t];
     m.slots.reserve(t->count);
-    for (uint16_t i = 0; i < t->count; ++i) m.slots.push_back(slot_for(t, t->members[i]));
+    for (uint16_t i = 0; i < t->count; ++i)
+        m.slots.push_back(slot_for(t, t->members[i]));
     for (Slot& s : m.slots)
         m.getset.push_back({s.attr.c_str(), get_attribute, set_attribute, s.doc.c_str(), &s});
     m.getset.push_back({});
@@ -107,7 +119,8 @@ void make_type(const Type* t, PyTypeObject* py) {
         return;
     }
     py->tp_new = struct_new;
-    if (t->flags & T_PUBLIC) py->tp_methods = struct_ndr_methods();
+    if (t->flags & T_PUBLIC)
+        py->tp_methods = struct_ndr_methods();
 }
 
 } // namespace kelta

@@ -14,26 +14,34 @@ namespace {
 
 const Type* described(PyObject* cls);
 
-std::string record_name(const Type* u) { return std::string("union ") + u->name; }
+std::string record_name(const Type* u) {
+    return std::string("union ") + u->name;
+}
 
 PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
     void* f = static_cast<char*>(rec) + m.offset;
     switch (m.kind) {
     case Kind::text:
-        if (m.flags & F_REQUIRED) return PyString_FromStringOrNULL(*static_cast<const char**>(f));
+        if (m.flags & F_REQUIRED)
+            return PyString_FromStringOrNULL(*static_cast<const char**>(f));
         return text_to(*static_cast<const char**>(f));
     case Kind::intref: {
         auto* cell = *static_cast<uint64_t**>(f);
-        if (!cell) Py_RETURN_NONE;
+        if (!cell)
+            Py_RETURN_NONE;
         return PyLong_FromUnsignedLongLong(*cell);
     }
-    case Kind::embedded: return wrap(m.type, ctx, f);
+    case Kind::embedded:
+        return wrap(m.type, ctx, f);
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
-        if (!p.p) Py_RETURN_NONE;
+        if (!p.p)
+            Py_RETURN_NONE;
         return wrap(m.type, p.owner, p.p);
     }
-    default: (void)u; return int_to(read_integer(f, m.kind), m.kind);
+    default:
+        (void)u;
+        return int_to(read_integer(f, m.kind), m.kind);
     }
 }
 
@@ -45,14 +53,17 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     switch (m.kind) {
     case Kind::text: {
         const char* copy;
-        if (!text_from(value, rec, !(m.flags & F_REQUIRED), copy)) return false;
+        if (!text_from(value, rec, !(m.flags & F_REQUIRED), copy))
+            return false;
         *static_cast<const char**>(f) = copy;
         return true;
     }
     case Kind::intref: {
-        if (value == Py_None) return true;
+        if (value == Py_None)
+            return true;
         uint64_t v;
-        if (!int_from(value, Kind::u64, v)) return false;
+        if (!int_from(value, Kind::u64, v))
+            return false;
         auto* cell = static_cast<uint64_t*>(talloc_named_const(rec, sizeof(uint64_t), "uint64_t"));
         if (!cell) {
             PyErr_NoMemory();
@@ -64,7 +75,8 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     }
     case Kind::embedded:
     case Kind::pointer: {
-        if (m.kind == Kind::pointer && value == Py_None) return true;
+        if (m.kind == Kind::pointer && value == Py_None)
+            return true;
         if (!is_type(value, pytype(m.type))) {
             type_error(tag.c_str(), pytype(m.type)->tp_name, "in", value);
             return false;
@@ -75,12 +87,14 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
             PyErr_NoMemory();
             return false;
         }
-        if (m.kind == Kind::pointer) *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
+        if (m.kind == Kind::pointer)
+            *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
         return true;
     }
     default: {
         uint64_t v;
-        if (!int_from(value, m.kind, v)) return false;
+        if (!int_from(value, m.kind, v))
+            return false;
         write_integer(f, m.kind, v);
         return true;
     }
@@ -109,7 +123,8 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
         PyErr_SetString(PyExc_TypeError, "unknown union level");
         return nullptr;
     }
-    if (slot == -1) Py_RETURN_NONE;
+    if (slot == -1)
+        Py_RETURN_NONE;
     uint32_t held = *static_cast<uint32_t*>(rec);
     if (held != 0 && held != uint32_t(slot) + 1) {
         PyErr_Format(PyExc_TypeError, "union %s holds its %s arm, not the %s arm of level %d", u->name,
@@ -133,7 +148,8 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     }
     std::string name = record_name(u);
     void* rec = _talloc_zero(ctx_of(py_ctx), u->size, name.c_str());
-    if (!rec) return PyErr_NoMemory();
+    if (!rec)
+        return PyErr_NoMemory();
     talloc_set_name(rec, "%s", name.c_str());
     int slot = level_slot(u, level);
     if (slot == -2) {
@@ -149,7 +165,8 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
         *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
     }
     PyObject* obj = union_record_object(u, rec, rec);
-    if (!obj) talloc_free(rec);
+    if (!obj)
+        talloc_free(rec);
     return obj;
 }
 
@@ -168,7 +185,8 @@ PyMethodDef union_methods[] = {
 const Type* described(PyObject* cls) {
     // Subclasses of a union type convert as the union they derive from.
     for (auto* t = reinterpret_cast<PyTypeObject*>(cls); t; t = t->tp_base)
-        if (const Type* u = static_cast<const Type*>(union_description(t))) return u;
+        if (const Type* u = static_cast<const Type*>(union_description(t)))
+            return u;
     return nullptr;
 }
 
@@ -177,8 +195,10 @@ const Type* described(PyObject* cls) {
 int level_slot(const Type* u, int64_t level) {
     int fallback = -2;
     for (uint16_t i = 0; i < u->nlevels; ++i) {
-        if (u->levels[i].level == level) return u->levels[i].slot;
-        if (u->levels[i].level == kDefault) fallback = u->levels[i].slot;
+        if (u->levels[i].level == level)
+            return u->levels[i].slot;
+        if (u->levels[i].level == kDefault)
+            fallback = u->levels[i].slot;
     }
     return fallback;
 }

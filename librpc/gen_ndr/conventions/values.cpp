@@ -9,11 +9,15 @@ namespace kelta {
 namespace {
 uint64_t limit_of(Kind k) {
     switch (k) {
-    case Kind::u8: return 255;
-    case Kind::u16: return 65535;
+    case Kind::u8:
+        return 255;
+    case Kind::u16:
+        return 65535;
     case Kind::u64:
-    case Kind::hyper: return UINT64_MAX;
-    default: return 4294967295u;
+    case Kind::hyper:
+        return UINT64_MAX;
+    default:
+        return 4294967295u;
     }
 }
 } // namespace
@@ -25,7 +29,8 @@ bool int_from(PyObject* v, Kind k, uint64_t& out) {
     }
     if (k == Kind::i32 || k == Kind::i64) {
         long long s = PyLong_AsLongLong(v);
-        if (s == -1 && PyErr_Occurred()) return false;
+        if (s == -1 && PyErr_Occurred())
+            return false;
         if (k == Kind::i32 && (s < INT32_MIN || s > INT32_MAX)) {
             PyErr_Format(PyExc_OverflowError, "Expected type %s within range %lld - %lld, got %lld",
                          PyLong_Type.tp_name, (long long)INT32_MIN, (long long)INT32_MAX, s);
@@ -35,11 +40,12 @@ bool int_from(PyObject* v, Kind k, uint64_t& out) {
         return true;
     }
     unsigned long long u = PyLong_AsUnsignedLongLong(v);
-    if (u == (unsigned long long)-1 && PyErr_Occurred()) return false;
+    if (u == (unsigned long long)-1 && PyErr_Occurred())
+        return false;
     uint64_t max = limit_of(k);
     if (u > max) {
-        PyErr_Format(PyExc_OverflowError, "Expected type %s within range 0 - %llu, got %llu", PyLong_Type.tp_name,
-                     (unsigned long long)max, u);
+        PyErr_Format(PyExc_OverflowError, "Expected type %s within range 0 - %llu, got %llu",
+                     PyLong_Type.tp_name, (unsigned long long)max, u);
         return false;
     }
     out = u;
@@ -49,19 +55,25 @@ bool int_from(PyObject* v, Kind k, uint64_t& out) {
 PyObject* int_to(uint64_t v, Kind k) {
     switch (k) {
     case Kind::e16:
-    case Kind::e8: return PyLong_FromUnsignedLong(v & 0xFFFF);
-    case Kind::i32: return PyLong_FromLong(int32_t(v));
-    case Kind::i64: return PyLong_FromLongLong(int64_t(v));
-    default: return PyLong_FromUnsignedLongLong(v);
+    case Kind::e8:
+        return PyLong_FromUnsignedLong(v & 0xFFFF);
+    case Kind::i32:
+        return PyLong_FromLong(int32_t(v));
+    case Kind::i64:
+        return PyLong_FromLongLong(int64_t(v));
+    default:
+        return PyLong_FromUnsignedLongLong(v);
     }
 }
 
 bool status_from(PyObject* v, uint32_t& out) {
     // The signed 32-bit reading of a C long conversion, whatever the machine's long is.
     Ref index = Ref::steal(PyNumber_Index(v));
-    if (!index) return false;
+    if (!index)
+        return false;
     long long s = PyLong_AsLongLong(index.get());
-    if (s == -1 && PyErr_Occurred()) return false;
+    if (s == -1 && PyErr_Occurred())
+        return false;
     if (s < INT32_MIN || s > INT32_MAX) {
         PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C long");
         return false;
@@ -71,7 +83,8 @@ bool status_from(PyObject* v, uint32_t& out) {
 }
 
 PyObject* status_to(uint32_t code, Kind k) {
-    if (k == Kind::ntstatus) return Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code));
+    if (k == Kind::ntstatus)
+        return Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code));
     return Py_BuildValue("(is)", int32_t(code), win_errstr(code));
 }
 
@@ -105,11 +118,14 @@ bool text_from(PyObject* v, TALLOC_CTX* ctx, bool none_ok, const char*& out) {
 }
 
 PyObject* text_to(const char* s) {
-    if (!s) Py_RETURN_NONE;
+    if (!s)
+        Py_RETURN_NONE;
     return PyUnicode_DecodeUTF8(s, Py_ssize_t(strlen(s)), "ignore");
 }
 
-PyObject* wrap(const Type* t, TALLOC_CTX* ctx, void* rec) { return pytalloc_reference_ex(pytype(t), ctx, rec); }
+PyObject* wrap(const Type* t, TALLOC_CTX* ctx, void* rec) {
+    return pytalloc_reference_ex(pytype(t), ctx, rec);
+}
 
 bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out) {
     if (!PyBytes_Check(v)) {

@@ -7,7 +7,9 @@
 
 namespace kelta {
 
-inline PyTypeObject* pytype(const Type* t) { return static_cast<PyTypeObject*>(t->py); }
+inline PyTypeObject* pytype(const Type* t) {
+    return static_cast<PyTypeObject*>(t->py);
+}
 
 // Integers: `int` or a subclass, converted as unsigned (or signed) 64-bit, then held to the
 // kind's range. False with the exception set.

@@ -1,14 +1,14 @@
 #include "librpc/gen_ndr/netlogon/netlogon.h"
 
-#define KELTA_TYPE_OBJECT(T, name) PyTypeObject T##_Type = {PyVarObject_HEAD_INIT(nullptr, 0)};
+#define KELTA_TYPE_OBJECT(T, name) PyTypeObject T##_Type = {};
 NETLOGON_DATA_TYPES(KELTA_TYPE_OBJECT)
 NETLOGON_OPERATIONS(KELTA_TYPE_OBJECT)
 #undef KELTA_TYPE_OBJECT
 
 #define KELTA_ENTRY(T, name) {&T##_desc, &T##_Type, {name, nullptr}},
 const kelta::TypeEntry netlogon_types[] = {
-    NETLOGON_DATA_TYPES(KELTA_ENTRY) NETLOGON_OPERATIONS(KELTA_ENTRY)
-    {nullptr, &netlogon_InterfaceType, {"netlogon", nullptr}, kelta::Base::connection},
+    NETLOGON_DATA_TYPES(KELTA_ENTRY) NETLOGON_OPERATIONS(KELTA_ENTRY){
+        nullptr, &netlogon_InterfaceType, {"netlogon", nullptr}, kelta::Base::connection},
     {nullptr, &netlogon_SyntaxType, {"netlogon_abstract_syntax", "abstract_syntax"}, kelta::Base::syntax},
 };
 #undef KELTA_ENTRY

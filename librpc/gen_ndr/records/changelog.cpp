@@ -13,12 +13,12 @@ KELTA_UNION(netr_ChangeLogObject, "netlogon.netr_ChangeLogObject", T_NO_LEVEL, n
 
 static constexpr auto netr_ChangeLogEntry_rows = KELTA_ROWS(
     netr_ChangeLogEntry, M(serial_number1, "uint32"), M(serial_number2, "uint32"), M(object_rid, "uint32"),
-    M(flags, "netr_ChangeLogFlags"), M(db_index, "netr_SamDatabaseID8Bit"), M(delta_type, "netr_DeltaEnum8Bit"),
-    M(object, "netr_ChangeLogObject").on(OFF(flags), 0xC));
+    M(flags, "netr_ChangeLogFlags"), M(db_index, "netr_SamDatabaseID8Bit"),
+    M(delta_type, "netr_DeltaEnum8Bit"), M(object, "netr_ChangeLogObject").on(OFF(flags), 0xC));
 KELTA_STRUCT(netr_ChangeLogEntry, "netlogon.netr_ChangeLogEntry", T_PUBLIC);
 
-static constexpr auto netr_UAS_INFO_0_rows = KELTA_ROWS(
-    netr_UAS_INFO_0, M(computer_name, "uint8"), M(timecreated, "uint32"), M(serial_number, "uint32"));
+static constexpr auto netr_UAS_INFO_0_rows = KELTA_ROWS(netr_UAS_INFO_0, M(computer_name, "uint8"),
+                                                        M(timecreated, "uint32"), M(serial_number, "uint32"));
 KELTA_STRUCT(netr_UAS_INFO_0, "netlogon.netr_UAS_INFO_0", 0);
 
 static constexpr auto netr_AccountBuffer_rows = KELTA_ROWS(netr_AccountBuffer, M(blob, "DATA_BLOB"));

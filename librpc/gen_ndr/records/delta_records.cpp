@@ -13,11 +13,12 @@ static constexpr auto netr_DELTA_DOMAIN_rows = KELTA_ROWS(
 static_assert(netr_DELTA_DOMAIN_rows.size() == 19);
 KELTA_STRUCT(netr_DELTA_DOMAIN, "netlogon.netr_DELTA_DOMAIN", 0);
 
-static constexpr auto netr_DELTA_GROUP_rows = KELTA_ROWS(
-    netr_DELTA_GROUP, M(group_name, "lsa_String"), M(rid, "uint32"), M(attributes, "uint32"),
-    M(description, "lsa_String"), M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"),
-    M(unknown1, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
-    M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
+static constexpr auto netr_DELTA_GROUP_rows =
+    KELTA_ROWS(netr_DELTA_GROUP, M(group_name, "lsa_String"), M(rid, "uint32"), M(attributes, "uint32"),
+               M(description, "lsa_String"), M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"),
+               M(unknown1, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
+               M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
+               M(unknown8, "uint32"));
 static_assert(netr_DELTA_GROUP_rows.size() == 14);
 KELTA_STRUCT(netr_DELTA_GROUP, "netlogon.netr_DELTA_GROUP", 0);
 
@@ -27,17 +28,17 @@ static constexpr auto netr_DELTA_RENAME_rows = KELTA_ROWS(
     M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_RENAME, "netlogon.netr_DELTA_RENAME", 0);
 
-static constexpr auto netr_DELTA_GROUP_MEMBER_rows = KELTA_ROWS(
-    netr_DELTA_GROUP_MEMBER, M(rids, "uint32").by(OFF(num_rids)), M(attribs, "uint32").by(OFF(num_rids)),
-    M(num_rids, "uint32"), M(unknown1, "uint32"), M(unknown2, "uint32"), M(unknown3, "uint32"),
-    M(unknown4, "uint32"));
+static constexpr auto netr_DELTA_GROUP_MEMBER_rows =
+    KELTA_ROWS(netr_DELTA_GROUP_MEMBER, M(rids, "uint32").by(OFF(num_rids)),
+               M(attribs, "uint32").by(OFF(num_rids)), M(num_rids, "uint32"), M(unknown1, "uint32"),
+               M(unknown2, "uint32"), M(unknown3, "uint32"), M(unknown4, "uint32"));
 KELTA_STRUCT(netr_DELTA_GROUP_MEMBER, "netlogon.netr_DELTA_GROUP_MEMBER", 0);
 
-static constexpr auto netr_DELTA_ALIAS_rows = KELTA_ROWS(
-    netr_DELTA_ALIAS, M(alias_name, "lsa_String"), M(rid, "uint32"), M(SecurityInformation, "uint32"),
-    M(sdbuf, "sec_desc_buf"), M(description, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
-    M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
-    M(unknown8, "uint32"));
+static constexpr auto netr_DELTA_ALIAS_rows =
+    KELTA_ROWS(netr_DELTA_ALIAS, M(alias_name, "lsa_String"), M(rid, "uint32"),
+               M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(description, "lsa_String"),
+               M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
+               M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 static_assert(netr_DELTA_ALIAS_rows.size() == 12);
 KELTA_STRUCT(netr_DELTA_ALIAS, "netlogon.netr_DELTA_ALIAS", 0);
 
@@ -46,8 +47,8 @@ static constexpr auto netr_DELTA_ALIAS_MEMBER_rows =
                M(unknown3, "uint32"), M(unknown4, "uint32"));
 KELTA_STRUCT(netr_DELTA_ALIAS_MEMBER, "netlogon.netr_DELTA_ALIAS_MEMBER", 0);
 
-static constexpr auto netr_DELTA_DELETE_USER_rows = KELTA_ROWS(
-    netr_DELTA_DELETE_USER, M(account_name, "uint16"), M(unknown1, "lsa_String"), M(unknown2, "lsa_String"),
-    M(unknown3, "lsa_String"), M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"),
-    M(unknown7, "uint32"), M(unknown8, "uint32"));
+static constexpr auto netr_DELTA_DELETE_USER_rows =
+    KELTA_ROWS(netr_DELTA_DELETE_USER, M(account_name, "uint16"), M(unknown1, "lsa_String"),
+               M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
+               M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_DELETE_USER, "netlogon.netr_DELTA_DELETE_USER", 0);

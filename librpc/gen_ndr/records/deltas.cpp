@@ -2,18 +2,19 @@
 
 using namespace kelta;
 
-static constexpr auto netr_DELTA_UNION_rows = KELTA_ROWS(
-    netr_DELTA_UNION, M(domain, "netr_DELTA_DOMAIN"), M(group, "netr_DELTA_GROUP"),
-    M(rename_group, "netr_DELTA_RENAME"), M(user, "netr_DELTA_USER"), M(group_member, "netr_DELTA_GROUP_MEMBER"),
-    M(alias, "netr_DELTA_ALIAS"), M(alias_member, "netr_DELTA_ALIAS_MEMBER"), M(policy, "netr_DELTA_POLICY"),
-    M(trusted_domain, "netr_DELTA_TRUSTED_DOMAIN"), M(account, "netr_DELTA_ACCOUNT"),
-    M(secret, "netr_DELTA_SECRET"), M(delete_group, "netr_DELTA_DELETE_USER"),
-    M(modified_count, "64-bit unsigned integer"));
+static constexpr auto netr_DELTA_UNION_rows =
+    KELTA_ROWS(netr_DELTA_UNION, M(domain, "netr_DELTA_DOMAIN"), M(group, "netr_DELTA_GROUP"),
+               M(rename_group, "netr_DELTA_RENAME"), M(user, "netr_DELTA_USER"),
+               M(group_member, "netr_DELTA_GROUP_MEMBER"), M(alias, "netr_DELTA_ALIAS"),
+               M(alias_member, "netr_DELTA_ALIAS_MEMBER"), M(policy, "netr_DELTA_POLICY"),
+               M(trusted_domain, "netr_DELTA_TRUSTED_DOMAIN"), M(account, "netr_DELTA_ACCOUNT"),
+               M(secret, "netr_DELTA_SECRET"), M(delete_group, "netr_DELTA_DELETE_USER"),
+               M(modified_count, "64-bit unsigned integer"));
 // Every level a NETR_DELTA_* constant names, in order; the six deletions that carry no
 // record are empty, and so is every level no constant names.
 static constexpr Level netr_DELTA_UNION_levels[] = {
-    {1, 0},   {2, 1},   {3, -1},  {4, 2},   {5, 3},   {6, -1},  {7, 2},   {8, 4},
-    {9, 5},   {10, -1}, {11, 2},  {12, 6},  {13, 7},  {14, 8},  {15, -1}, {16, 9},
+    {1, 0},   {2, 1},   {3, -1},  {4, 2},   {5, 3},   {6, -1},  {7, 2},         {8, 4},
+    {9, 5},   {10, -1}, {11, 2},  {12, 6},  {13, 7},  {14, 8},  {15, -1},       {16, 9},
     {17, -1}, {18, 10}, {19, -1}, {20, 11}, {21, 11}, {22, 12}, {kDefault, -1},
 };
 static_assert(netr_DELTA_UNION_rows.size() == 13, "one slot per distinct arm");
@@ -24,9 +25,8 @@ static constexpr auto netr_DELTA_ID_UNION_rows =
     KELTA_ROWS(netr_DELTA_ID_UNION, M(rid, "32-bit unsigned integer"), M(sid, "dom_sid").with(F_SID2),
                M(name, "string"));
 static constexpr Level netr_DELTA_ID_UNION_levels[] = {
-    {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},
-    {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 1}, {14, 1}, {15, 1}, {16, 1},
-    {17, 1}, {18, 2}, {19, 2}, {20, 0}, {21, 0}, {kDefault, -1},
+    {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0},
+    {12, 0}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 2}, {19, 2}, {20, 0}, {21, 0}, {kDefault, -1},
 };
 static_assert(netr_DELTA_ID_UNION_rows.size() == 3, "one slot per distinct arm");
 static_assert(std::size(netr_DELTA_ID_UNION_levels) == 22);
@@ -38,6 +38,6 @@ static constexpr auto netr_DELTA_ENUM_rows =
                M(delta_union, "netr_DELTA_UNION").on(OFF(delta_type)));
 KELTA_STRUCT(netr_DELTA_ENUM, "netlogon.netr_DELTA_ENUM", 0);
 
-static constexpr auto netr_DELTA_ENUM_ARRAY_rows =
-    KELTA_ROWS(netr_DELTA_ENUM_ARRAY, M(num_deltas, "uint32"), M(delta_enum, "netr_DELTA_ENUM").by(OFF(num_deltas)));
+static constexpr auto netr_DELTA_ENUM_ARRAY_rows = KELTA_ROWS(
+    netr_DELTA_ENUM_ARRAY, M(num_deltas, "uint32"), M(delta_enum, "netr_DELTA_ENUM").by(OFF(num_deltas)));
 KELTA_STRUCT(netr_DELTA_ENUM_ARRAY, "netlogon.netr_DELTA_ENUM_ARRAY", 0);

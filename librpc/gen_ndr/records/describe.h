@@ -27,14 +27,10 @@ template <class T> struct Ptr {
 };
 // A pointer to an array that is always an allocation of its own, so its capacity is
 // talloc_get_size(p) / sizeof(T) whatever the count member claims.
-template <class T> struct Array {
-    T* p = nullptr;
-};
+template <class T> struct Array { T* p = nullptr; };
 // A pointer to a cell (its own allocation) that holds a structure pointer: the output
 // "pointer to a pointer" of operations.
-template <class T> struct PtrCell {
-    Ptr<T>* cell = nullptr;
-};
+template <class T> struct PtrCell { Ptr<T>* cell = nullptr; };
 // A pointer to a cell that holds a text pointer.
 struct TextCell {
     const char** cell = nullptr;
@@ -46,10 +42,10 @@ struct DATA_BLOB {
 
 // Integers whose wire form or Python reading differs from their storage get a type of
 // their own, so the row can tell them apart.
-enum class enum16 : uint32_t {};  // 16-bit enumeration held in 32 bits: reads low 16 bits
-enum class enum8 : uint32_t {};   // the `...8Bit` enumerations: 1 byte on the wire
-enum class hyper : uint64_t {};   // 8 bytes aligned to 8 (NTTIME/udlong are plain uint64_t)
-enum class u3264 : uint32_t {};   // a word: 4 bytes in NDR, 8 in NDR64
+enum class enum16 : uint32_t {}; // 16-bit enumeration held in 32 bits: reads low 16 bits
+enum class enum8 : uint32_t {};  // the `...8Bit` enumerations: 1 byte on the wire
+enum class hyper : uint64_t {};  // 8 bytes aligned to 8 (NTTIME/udlong are plain uint64_t)
+enum class u3264 : uint32_t {};  // a word: 4 bytes in NDR, 8 in NDR64
 enum class WERROR : uint32_t {};
 enum class NTSTATUS : uint32_t {};
 using time_t32 = int32_t; // time_t
@@ -60,19 +56,30 @@ using dlong = int64_t;
 #define KELTA_UNION_RECORD using kelta_union = void
 
 enum class Kind : uint8_t {
-    u8, u16, u32, e16, e8, u64, hyper, u3264, i32, i64, werror, ntstatus,
-    text,       // const char*: UTF-8 in memory; UTF-16 on the wire unless `utf8`
-    embedded,   // structure held by value
-    pointer,    // Ptr<T>
-    array,      // Array<T>, counted by another member
-    fixed,      // T[N] held in place
-    blob,       // DATA_BLOB
-    union_,     // union record held by value, switched by another member
+    u8,
+    u16,
+    u32,
+    e16,
+    e8,
+    u64,
+    hyper,
+    u3264,
+    i32,
+    i64,
+    werror,
+    ntstatus,
+    text,     // const char*: UTF-8 in memory; UTF-16 on the wire unless `utf8`
+    embedded, // structure held by value
+    pointer,  // Ptr<T>
+    array,    // Array<T>, counted by another member
+    fixed,    // T[N] held in place
+    blob,     // DATA_BLOB
+    union_,   // union record held by value, switched by another member
     // pointer levels that only operation records have
-    intref,     // uint8_t*/uint32_t*/uint64_t*/enum16*: a reference pointer to an integer cell
-    textcell,   // TextCell
-    ptrcell,    // PtrCell<T>
-    unionref,   // U*: a reference pointer to a union record of its own allocation
+    intref,   // uint8_t*/uint32_t*/uint64_t*/enum16*: a reference pointer to an integer cell
+    textcell, // TextCell
+    ptrcell,  // PtrCell<T>
+    unionref, // U*: a reference pointer to a union record of its own allocation
 };
 
 // Row flags.
@@ -99,33 +106,48 @@ enum : uint16_t {
 
 // How an array's item count follows from its count member.
 enum class Count : uint8_t {
-    plain,     // the count member's value
-    half,      // value / 2 (lsa_BinaryString: a byte length over 16-bit words)
-    bits,      // (value + 7) / 8 (samr_LogonHours: units per week)
-    plus_one,  // value + 1 (eventauditoptions)
+    plain,    // the count member's value
+    half,     // value / 2 (lsa_BinaryString: a byte length over 16-bit words)
+    bits,     // (value + 7) / 8 (samr_LogonHours: units per week)
+    plus_one, // value + 1 (eventauditoptions)
 };
 
 struct Member {
     const char* name;
-    const char* base;       // base type name for doc strings
+    const char* base; // base type name for doc strings
     uint32_t offset;
     Kind kind;
-    Kind item = Kind::u8;   // element kind of arrays, target kind of intref/fixed
+    Kind item = Kind::u8; // element kind of arrays, target kind of intref/fixed
     uint16_t flags = 0;
-    uint32_t extent = 0;    // fixed arrays: N; integer cells: width in bytes
-    uint32_t size = 0;      // bytes of the member in the record (or of one item)
-    int32_t count = -1;     // offset of the count member (arrays), -1 if none
-    int32_t sw = -1;        // offset of the switch member (unions), -1 if none
-    uint32_t mask = 0;      // switch value mask (0: whole field)
-    const Type* type = nullptr;  // structure/union/item type
+    uint32_t extent = 0;        // fixed arrays: N; integer cells: width in bytes
+    uint32_t size = 0;          // bytes of the member in the record (or of one item)
+    int32_t count = -1;         // offset of the count member (arrays), -1 if none
+    int32_t sw = -1;            // offset of the switch member (unions), -1 if none
+    uint32_t mask = 0;          // switch value mask (0: whole field)
+    const Type* type = nullptr; // structure/union/item type
     Count rule = Count::plain;
 
-    constexpr Member by(uint32_t count_offset) const { Member m = *this; m.count = int32_t(count_offset); return m; }
-    constexpr Member on(uint32_t switch_offset, uint32_t sw_mask = 0) const {
-        Member m = *this; m.sw = int32_t(switch_offset); m.mask = sw_mask; return m;
+    constexpr Member by(uint32_t count_offset) const {
+        Member m = *this;
+        m.count = int32_t(count_offset);
+        return m;
     }
-    constexpr Member with(uint16_t f) const { Member m = *this; m.flags |= f; return m; }
-    constexpr Member counted(Count r) const { Member m = *this; m.rule = r; return m; }
+    constexpr Member on(uint32_t switch_offset, uint32_t sw_mask = 0) const {
+        Member m = *this;
+        m.sw = int32_t(switch_offset);
+        m.mask = sw_mask;
+        return m;
+    }
+    constexpr Member with(uint16_t f) const {
+        Member m = *this;
+        m.flags |= f;
+        return m;
+    }
+    constexpr Member counted(Count r) const {
+        Member m = *this;
+        m.rule = r;
+        return m;
+    }
 };
 
 // One level of a union's level table: which slot (index into the union's members) a level
@@ -140,16 +162,16 @@ struct Level {
 enum class Shape : uint8_t { structure, union_, operation };
 
 enum : uint8_t {
-    T_PUBLIC = 1 << 0,    // has __ndr_pack__/__ndr_unpack__/__ndr_print__
-    T_SECRET = 1 << 1,    // printed as <redacted> (password hashes, session keys)
-    T_LEVEL16 = 1 << 2,   // union: the level is 2 bytes on the wire (4 in NDR64)
-    T_NO_PAD = 1 << 3,    // structure: no alignment padding of its own before or after
-    T_NO_LEVEL = 1 << 4,  // union: the arm alone, no level on the wire
+    T_PUBLIC = 1 << 0,   // has __ndr_pack__/__ndr_unpack__/__ndr_print__
+    T_SECRET = 1 << 1,   // printed as <redacted> (password hashes, session keys)
+    T_LEVEL16 = 1 << 2,  // union: the level is 2 bytes on the wire (4 in NDR64)
+    T_NO_PAD = 1 << 3,   // structure: no alignment padding of its own before or after
+    T_NO_LEVEL = 1 << 4, // union: the arm alone, no level on the wire
 };
 
 struct Type {
-    const char* name;       // interface name: "netr_SamInfo3", "netlogon_server_pipe_state"
-    const char* py_name;    // Python type name: "netlogon.netr_SamInfo3"
+    const char* name;    // interface name: "netr_SamInfo3", "netlogon_server_pipe_state"
+    const char* py_name; // Python type name: "netlogon.netr_SamInfo3"
     uint32_t size;
     const Member* members;
     uint16_t count;
@@ -157,8 +179,8 @@ struct Type {
     uint8_t flags = 0;
     const Level* levels = nullptr;
     uint16_t nlevels = 0;
-    uint32_t opnum = 0;          // operations
-    void* py = nullptr;          // the Python type object, filled at module start-up
+    uint32_t opnum = 0; // operations
+    void* py = nullptr; // the Python type object, filled at module start-up
 };
 
 // ---- working out a row from the C++ member ------------------------------------------
@@ -174,28 +196,49 @@ template <class T> struct is_union_record<T, std::void_t<typename T::kelta_union
 
 // Each record type declares `constexpr const kelta::Type* describe(T*)` beside itself
 // (KELTA_DESCRIBED); found by argument-dependent or ordinary lookup.
-template <class T> constexpr const Type* type_of() { return describe(static_cast<T*>(nullptr)); }
+template <class T> constexpr const Type* type_of() {
+    return describe(static_cast<T*>(nullptr));
+}
 
 template <class T> constexpr Kind scalar_kind() {
-    if constexpr (std::is_same_v<T, uint8_t>) return Kind::u8;
-    else if constexpr (std::is_same_v<T, uint16_t>) return Kind::u16;
-    else if constexpr (std::is_same_v<T, uint32_t>) return Kind::u32;
-    else if constexpr (std::is_same_v<T, enum16>) return Kind::e16;
-    else if constexpr (std::is_same_v<T, enum8>) return Kind::e8;
-    else if constexpr (std::is_same_v<T, uint64_t>) return Kind::u64;
-    else if constexpr (std::is_same_v<T, hyper>) return Kind::hyper;
-    else if constexpr (std::is_same_v<T, u3264>) return Kind::u3264;
-    else if constexpr (std::is_same_v<T, int32_t>) return Kind::i32;
-    else if constexpr (std::is_same_v<T, int64_t>) return Kind::i64;
-    else if constexpr (std::is_same_v<T, WERROR>) return Kind::werror;
-    else if constexpr (std::is_same_v<T, NTSTATUS>) return Kind::ntstatus;
-    else if constexpr (std::is_same_v<T, const char*>) return Kind::text;
-    else if constexpr (std::is_same_v<T, DATA_BLOB>) return Kind::blob;
-    else if constexpr (std::is_same_v<T, TextCell>) return Kind::textcell;
-    else if constexpr (is_union_record<T>::value) return Kind::union_;
-    else return Kind::embedded;
+    if constexpr (std::is_same_v<T, uint8_t>)
+        return Kind::u8;
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return Kind::u16;
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return Kind::u32;
+    else if constexpr (std::is_same_v<T, enum16>)
+        return Kind::e16;
+    else if constexpr (std::is_same_v<T, enum8>)
+        return Kind::e8;
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return Kind::u64;
+    else if constexpr (std::is_same_v<T, hyper>)
+        return Kind::hyper;
+    else if constexpr (std::is_same_v<T, u3264>)
+        return Kind::u3264;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return Kind::i32;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return Kind::i64;
+    else if constexpr (std::is_same_v<T, WERROR>)
+        return Kind::werror;
+    else if constexpr (std::is_same_v<T, NTSTATUS>)
+        return Kind::ntstatus;
+    else if constexpr (std::is_same_v<T, const char*>)
+        return Kind::text;
+    else if constexpr (std::is_same_v<T, DATA_BLOB>)
+        return Kind::blob;
+    else if constexpr (std::is_same_v<T, TextCell>)
+        return Kind::textcell;
+    else if constexpr (is_union_record<T>::value)
+        return Kind::union_;
+    else
+        return Kind::embedded;
 }
-constexpr bool is_integer_kind(Kind k) { return k <= Kind::ntstatus; }
+constexpr bool is_integer_kind(Kind k) {
+    return k <= Kind::ntstatus;
+}
 
 template <class T> constexpr const Type* item_type() {
     if constexpr (std::is_class_v<T> && !std::is_same_v<T, DATA_BLOB> && !std::is_same_v<T, TextCell>)
@@ -239,35 +282,42 @@ template <class F> constexpr Member row(const char* name, const char* base, uint
     } else {
         constexpr Kind k = scalar_kind<F>();
         m.kind = k;
-        if constexpr (k == Kind::embedded || k == Kind::union_) m.type = type_of<F>();
+        if constexpr (k == Kind::embedded || k == Kind::union_)
+            m.type = type_of<F>();
     }
     return m;
 }
 
 // Inside KELTA_ROWS(Rec, ...): M(member, "base type") and OFF(member).
-#define KELTA_ROWS(Rec, ...)                                                                        \
-    [] {                                                                                            \
-        using R = Rec;                                                                              \
-        return std::array{__VA_ARGS__};                                                             \
+#define KELTA_ROWS(Rec, ...)                                                                                 \
+    [] {                                                                                                     \
+        using R = Rec;                                                                                       \
+        return std::array{__VA_ARGS__};                                                                      \
     }()
 #define M(f, base) ::kelta::row<decltype(R::f)>(#f, base, uint32_t(offsetof(R, f)))
 #define OFF(f) uint32_t(offsetof(R, f))
 
 // Declares the description of record T (defined once, in the topic's .cpp).
-#define KELTA_DESCRIBED(T)                                                                          \
-    extern ::kelta::Type T##_desc;                                                                  \
-    constexpr const ::kelta::Type* describe(T*) { return &T##_desc; }
+#define KELTA_DESCRIBED(T)                                                                                   \
+    extern ::kelta::Type T##_desc;                                                                           \
+    constexpr const ::kelta::Type* describe(T*) {                                                            \
+        return &T##_desc;                                                                                    \
+    }
 
 // Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table).
-#define KELTA_STRUCT(T, py_name, flags)                                                             \
-    constinit ::kelta::Type T##_desc{#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(),      \
-                                     ::kelta::Shape::structure, flags}
-#define KELTA_UNION(T, py_name, flags, levels)                                                      \
-    constinit ::kelta::Type T##_desc{#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(),      \
-                                     ::kelta::Shape::union_, flags, levels,                         \
-                                     uint16_t(std::size(levels))}
-#define KELTA_OPERATION(T, py_name, opnum)                                                          \
-    constinit ::kelta::Type T##_desc{#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(),      \
-                                     ::kelta::Shape::operation, 0, nullptr, 0, opnum}
+#define KELTA_STRUCT(T, py_name, flags)                                                                      \
+    constinit ::kelta::Type T##_desc {                                                                       \
+#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags           \
+    }
+#define KELTA_UNION(T, py_name, flags, levels)                                                               \
+    constinit ::kelta::Type T##_desc {                                                                       \
+#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
+            uint16_t(std::size(levels))                                                                      \
+    }
+#define KELTA_OPERATION(T, py_name, opnum)                                                                   \
+    constinit ::kelta::Type T##_desc {                                                                       \
+#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
+            opnum                                                                                            \
+    }
 
 } // namespace kelta

@@ -8,10 +8,9 @@ static constexpr auto netr_NetrEnumerateTrustedDomains_rows =
                M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
 KELTA_OPERATION(netr_NetrEnumerateTrustedDomains, "netlogon.netr_NetrEnumerateTrustedDomains", 19);
 
-static constexpr auto netr_LogonGetTrustRid_rows =
-    KELTA_ROWS(netr_LogonGetTrustRid, M(in.server_name, "uint16").with(F_IN),
-               M(in.domain_name, "uint16").with(F_IN), M(out.rid, "uint32").with(F_OUT),
-               M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_LogonGetTrustRid_rows = KELTA_ROWS(
+    netr_LogonGetTrustRid, M(in.server_name, "uint16").with(F_IN), M(in.domain_name, "uint16").with(F_IN),
+    M(out.rid, "uint32").with(F_OUT), M(out.result, "WERROR").with(F_OUT | F_RESULT));
 KELTA_OPERATION(netr_LogonGetTrustRid, "netlogon.netr_LogonGetTrustRid", 23);
 
 static constexpr auto netr_NetrEnumerateTrustedDomainsEx_rows =
@@ -38,8 +37,8 @@ static constexpr auto netr_GetForestTrustInformation_rows = KELTA_ROWS(
     netr_GetForestTrustInformation, M(in.server_name, "uint16").with(F_IN),
     M(in.computer_name, "uint16").with(F_IN | F_REQUIRED),
     M(in.credential, "netr_Authenticator").with(F_IN | F_REQUIRED),
-    M(out.return_authenticator, "netr_Authenticator").with(F_OUT | F_REQUIRED), M(in.flags, "uint32").with(F_IN),
-    M(out.forest_trust_info, "lsa_ForestTrustInformation").with(F_OUT),
+    M(out.return_authenticator, "netr_Authenticator").with(F_OUT | F_REQUIRED),
+    M(in.flags, "uint32").with(F_IN), M(out.forest_trust_info, "lsa_ForestTrustInformation").with(F_OUT),
     M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
 KELTA_OPERATION(netr_GetForestTrustInformation, "netlogon.netr_GetForestTrustInformation", 44);
 

@@ -9,8 +9,9 @@ static constexpr auto netr_Authenticator_rows =
     KELTA_ROWS(netr_Authenticator, M(cred, "netr_Credential"), M(timestamp, "time_t"));
 KELTA_STRUCT(netr_Authenticator, "netlogon.netr_Authenticator", T_PUBLIC);
 
-static constexpr auto netlogon_server_pipe_state_rows = KELTA_ROWS(
-    netlogon_server_pipe_state, M(client_challenge, "netr_Credential"), M(server_challenge, "netr_Credential"));
+static constexpr auto netlogon_server_pipe_state_rows =
+    KELTA_ROWS(netlogon_server_pipe_state, M(client_challenge, "netr_Credential"),
+               M(server_challenge, "netr_Credential"));
 KELTA_STRUCT(netlogon_server_pipe_state, "netlogon.server_pipe_state", T_PUBLIC);
 
 static constexpr auto netr_CryptPassword_rows =
@@ -22,6 +23,7 @@ static constexpr auto NL_PASSWORD_VERSION_rows =
                M(PasswordVersionPresent, "uint32"));
 KELTA_STRUCT(NL_PASSWORD_VERSION, "netlogon.NL_PASSWORD_VERSION", 0);
 
-static constexpr auto netr_Capabilities_rows = KELTA_ROWS(netr_Capabilities, M(server_capabilities, "uint32"));
+static constexpr auto netr_Capabilities_rows =
+    KELTA_ROWS(netr_Capabilities, M(server_capabilities, "uint32"));
 static constexpr Level netr_Capabilities_levels[] = {{1, 0}, {2, 0}};
 KELTA_UNION(netr_Capabilities, "netlogon.netr_Capabilities", 0, netr_Capabilities_levels);

@@ -7,7 +7,8 @@ static constexpr auto GUID_rows =
                M(clock_seq, "uint8"), M(node, "uint8"));
 KELTA_STRUCT(GUID, "misc.GUID", T_PUBLIC);
 
-static constexpr auto ndr_syntax_id_rows = KELTA_ROWS(ndr_syntax_id, M(uuid, "GUID"), M(if_version, "uint32"));
+static constexpr auto ndr_syntax_id_rows =
+    KELTA_ROWS(ndr_syntax_id, M(uuid, "GUID"), M(if_version, "uint32"));
 KELTA_STRUCT(ndr_syntax_id, "misc.ndr_syntax_id", T_PUBLIC);
 
 static constexpr auto dom_sid_rows = KELTA_ROWS(dom_sid, M(sid_rev_num, "uint8"), M(num_auths, "int8"),
@@ -24,8 +25,9 @@ KELTA_STRUCT(unixid, "idmap.unixid", T_PUBLIC);
 static constexpr auto samr_Password_rows = KELTA_ROWS(samr_Password, M(data, "uint8"));
 KELTA_STRUCT(samr_Password, "samr.Password", T_PUBLIC | T_SECRET);
 
-static constexpr auto samr_LogonHours_rows = KELTA_ROWS(
-    samr_LogonHours, M(units_per_week, "uint16"), M(hours, "uint8").by(OFF(units_per_week)).counted(Count::bits));
+static constexpr auto samr_LogonHours_rows =
+    KELTA_ROWS(samr_LogonHours, M(units_per_week, "uint16"),
+               M(hours, "uint8").by(OFF(units_per_week)).counted(Count::bits));
 KELTA_STRUCT(samr_LogonHours, "samr.LogonHours", T_PUBLIC);
 
 static constexpr auto samr_RidWithAttribute_rows =
@@ -63,8 +65,9 @@ static constexpr auto lsa_RefDomain_rows =
     KELTA_ROWS(lsa_RefDomain, M(name, "lsa_StringLarge"), M(sid, "dom_sid2").with(F_SID2));
 KELTA_STRUCT(lsa_RefDomain, "lsa.RefDomain", T_PUBLIC);
 
-static constexpr auto lsa_RefDomainList_rows = KELTA_ROWS(
-    lsa_RefDomainList, M(count, "uint32"), M(domains, "lsa_RefDomain").by(OFF(count)), M(max_count, "uint32"));
+static constexpr auto lsa_RefDomainList_rows =
+    KELTA_ROWS(lsa_RefDomainList, M(count, "uint32"), M(domains, "lsa_RefDomain").by(OFF(count)),
+               M(max_count, "uint32"));
 KELTA_STRUCT(lsa_RefDomainList, "lsa.RefDomainList", T_PUBLIC);
 
 static constexpr auto lsa_TransName_rows =

@@ -19,10 +19,10 @@ static constexpr auto DcSitesCtr_rows =
     KELTA_ROWS(DcSitesCtr, M(num_sites, "uint32"), M(sites, "lsa_String").by(OFF(num_sites)));
 KELTA_STRUCT(DcSitesCtr, "netlogon.DcSitesCtr", 0);
 
-static constexpr auto NL_DNS_NAME_INFO_rows = KELTA_ROWS(
-    NL_DNS_NAME_INFO, M(type, "netr_DnsType"), M(dns_domain_info, "uint16"),
-    M(dns_domain_info_type, "netr_DnsDomainInfoType"), M(priority, "uint32"), M(weight, "uint32"),
-    M(port, "uint32"), M(dns_register, "uint32"), M(status, "uint32"));
+static constexpr auto NL_DNS_NAME_INFO_rows =
+    KELTA_ROWS(NL_DNS_NAME_INFO, M(type, "netr_DnsType"), M(dns_domain_info, "uint16"),
+               M(dns_domain_info_type, "netr_DnsDomainInfoType"), M(priority, "uint32"), M(weight, "uint32"),
+               M(port, "uint32"), M(dns_register, "uint32"), M(status, "uint32"));
 KELTA_STRUCT(NL_DNS_NAME_INFO, "netlogon.NL_DNS_NAME_INFO", 0);
 
 static constexpr auto NL_DNS_NAME_INFO_ARRAY_rows =

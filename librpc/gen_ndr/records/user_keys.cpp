@@ -7,11 +7,11 @@ static constexpr auto netr_USER_KEY16_rows =
                M(pwd, "samr_Password").with(F_SECRET));
 KELTA_STRUCT(netr_USER_KEY16, "netlogon.netr_USER_KEY16", 0);
 
-static constexpr auto netr_PasswordHistory_rows = KELTA_ROWS(
-    netr_PasswordHistory, M(nt_length, "uint16"), M(nt_size, "uint16"), M(nt_flags, "uint32"),
-    M(lm_length, "uint16"), M(lm_size, "uint16"), M(lm_flags, "uint32"),
-    M(nt_history, "uint8").by(OFF(nt_length)).with(F_COUNTED | F_INLINE | F_SECRET),
-    M(lm_history, "uint8").by(OFF(lm_length)).with(F_COUNTED | F_INLINE | F_SECRET));
+static constexpr auto netr_PasswordHistory_rows =
+    KELTA_ROWS(netr_PasswordHistory, M(nt_length, "uint16"), M(nt_size, "uint16"), M(nt_flags, "uint32"),
+               M(lm_length, "uint16"), M(lm_size, "uint16"), M(lm_flags, "uint32"),
+               M(nt_history, "uint8").by(OFF(nt_length)).with(F_COUNTED | F_INLINE | F_SECRET),
+               M(lm_history, "uint8").by(OFF(lm_length)).with(F_COUNTED | F_INLINE | F_SECRET));
 KELTA_STRUCT(netr_PasswordHistory, "netlogon.netr_PasswordHistory", 0);
 
 static constexpr auto netr_USER_KEYS2_rows =
