@@ -10,8 +10,8 @@
 namespace kelta {
 
 struct Slot {
-    const Type* owner;
-    const Member* m;
+    const Type* owner = nullptr;
+    const Member* m = nullptr;
     const Member* count = nullptr; // resolved from m->count
     const Member* sw = nullptr;    // resolved from m->sw
     bool op = false;               // member of an operation record

@@ -43,7 +43,9 @@ const Member* member_at(const Type* t, int32_t offset) {
 int next_site = 100;
 
 Slot slot_for(const Type* t, const Member& m) {
-    Slot s{t, &m};
+    Slot s;
+    s.owner = t;
+    s.m = &m;
     s.op = t->shape == Shape::operation;
     s.count = member_at(t, m.count);
     s.sw = member_at(t, m.sw);
