@@ -178,8 +178,6 @@ unsigned member_align(const Member& m, bool n64) {
         return word;
     case Kind::fixed:
         return member_align(item_row(m), n64);
-    case Kind::intref:
-        return (m.flags & F_REQUIRED) ? int_align(m.item, m.flags, n64) : word;
     default:
         return word;
     }

@@ -7,6 +7,7 @@
 // pointer read in the first phase holds an empty placeholder (a text "", an array of no items,
 // a zeroed target) until its target is read.
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "host/ndr/walk.h"
@@ -168,6 +169,9 @@ bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t
     uint64_t v;
     if (!t || !member_value(t, rec, m.count, &v, &row) || !same_part(t, row, m))
         return false;
+    // A parameter that counts an earlier one is checked once the whole part is read.
+    if (t->shape == Shape::operation && !std::less<const Member*>()(row, &m))
+        return false;
     *n = apply_rule(m.rule, v);
     return true;
 }
@@ -302,6 +306,14 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
+    case Kind::intref: {
+        NDR_CHECK(pull_referent(ndr, &present));
+        void* cell = present ? alloc_zero(holder, int_storage(m.item), "integer") : nullptr;
+        if (present && !cell)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, cell);
+        return NDR_ERR_SUCCESS;
+    }
     case Kind::blob: {
         uint32_t n;
         NDR_CHECK(pull_count(ndr, &n));
@@ -356,6 +368,10 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, BUFFERS);
+    case Kind::intref: {
+        auto cell = load<uint8_t*>(p);
+        return cell ? pull_int(ndr, m.item, m.flags, cell, m.name) : NDR_ERR_SUCCESS;
+    }
     case Kind::union_:
         return pull_union(ndr, t, m, rec, p, holder, BUFFERS);
     default:
@@ -453,6 +469,25 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
     }
 }
 
+// Arrays of a part whose count member comes after them: checked once the part is read.
+int check_late_counts(ndr_pull* ndr, const Type* op, uint16_t part, const uint8_t* rec) {
+    std::less<const Member*> before;
+    for (uint16_t i = 0; i < op->count; i++) {
+        const Member& m = op->members[i];
+        const Member* row;
+        uint64_t v;
+        if (!(m.flags & part) || m.kind != Kind::array || !member_value(op, rec, m.count, &v, &row) ||
+            !(row->flags & part) || before(row, &m))
+            continue;
+        auto items = load<const uint8_t*>(rec + m.offset);
+        uint64_t want = apply_rule(m.rule, v);
+        if (items && capacity_of(items, m.size) != want)
+            return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %zu items where the count member says %llu", m.name,
+                            capacity_of(items, m.size), (unsigned long long)want);
+    }
+    return NDR_ERR_SUCCESS;
+}
+
 int pull_all(ndr_pull* ndr, const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type, bool all) {
     if (!in || !rec || !type || type->shape != Shape::structure)
         return NDR_ERR_INVALID;
@@ -544,5 +579,5 @@ int ndr_pull_operation(ndr_pull* ndr, int direction, const Type* op, void* rec, 
     for (uint16_t i = 0; i < op->count; i++)
         if (op->members[i].flags & part)
             NDR_CHECK(ndr::pull_member(ndr, op, op->members[i], r, owner, ndr::BOTH));
-    return NDR_ERR_SUCCESS;
+    return ndr::check_late_counts(ndr, op, part, r);
 }

@@ -87,8 +87,12 @@ int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, un
 }
 
 // The item count of an array member, refused when above what the array holds.
+// A null array has no items, whatever its count member says.
 int array_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const void* items,
                 size_t* n) {
+    *n = 0;
+    if (!items)
+        return NDR_ERR_SUCCESS;
     size_t cap = capacity_of(items, m.size);
     uint64_t c;
     if (!t || !member_count(t, rec, m, &c))
@@ -230,6 +234,8 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     }
     case Kind::fixed:
         return push_items(ndr, m, p, m.extent, SCALARS);
+    case Kind::intref:
+        return push_referent(ndr, load<const void*>(p));
     case Kind::blob: {
         auto b = load<DATA_BLOB>(p);
         if (b.length && !b.data)
@@ -269,6 +275,10 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     }
     case Kind::fixed:
         return push_items(ndr, m, p, m.extent, BUFFERS);
+    case Kind::intref: {
+        auto cell = load<const uint8_t*>(p);
+        return cell ? push_int(ndr, m.item, m.flags, cell, m.name) : NDR_ERR_SUCCESS;
+    }
     case Kind::union_:
         return push_union(ndr, t, m, rec, p, BUFFERS);
     default:

@@ -88,7 +88,6 @@ struct MemberForm {
     uint32_t offset;
     int (*push)(ndr_push* ndr, const Member& m, const uint8_t* rec, unsigned phases);
     int (*pull)(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsigned phases);
-    uint32_t min_wire;
 };
 const MemberForm* member_form_of(const Type* container, const Member& m);
 
