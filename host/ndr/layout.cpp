@@ -173,7 +173,7 @@ unsigned member_align(const Member& m, bool n64) {
     case Kind::union_:
         return type_align(m.type, n64);
     case Kind::array:
-        if (m.flags & F_INLINE)
+        if (in_place(m))
             return member_align(item_row(m), n64);
         return word;
     case Kind::fixed:
@@ -207,12 +207,21 @@ uint32_t member_min_wire(const Member& m, bool n64) {
     case Kind::union_:
         return type_min_wire(m.type, n64);
     case Kind::array:
-        return (m.flags & F_INLINE) ? 0 : word;
+        return in_place(m) ? 0 : word;
     case Kind::fixed:
         return m.extent * member_min_wire(item_row(m), n64);
     default:
         return word;
     }
+}
+
+const Member* conformant_row(const Type* t) {
+    if (t->shape != Shape::structure)
+        return nullptr;
+    for (uint16_t i = 0; i < t->count; i++)
+        if (t->members[i].kind == Kind::array && (t->members[i].flags & F_CONFORMANT))
+            return &t->members[i];
+    return nullptr;
 }
 
 const Member* row_at(const Type* t, int32_t offset) {

@@ -286,10 +286,13 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         NDR_CHECK(pull_referent(ndr, &present));
         return present ? new_target(ndr, m, holder, p) : NDR_ERR_SUCCESS;
     case Kind::array: {
-        if (m.flags & F_INLINE) {
-            uint64_t n;
+        if (in_place(m)) {
+            uint64_t n, c;
             if (!t || !member_count(t, rec, m, &n))
                 return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no count member", m.name);
+            if ((m.flags & F_CONFORMANT) && pending_take(ndr, rec + m.offset, &c) && c != n)
+                return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %llu items where the count member says %llu",
+                                m.name, (unsigned long long)c, (unsigned long long)n);
             uint8_t* items;
             NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
             store(p, items);
@@ -306,6 +309,14 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
+    case Kind::unionref: {
+        NDR_CHECK(pull_referent(ndr, &present));
+        void* urec = present ? alloc_zero(holder, m.type->size, m.type->name) : nullptr;
+        if (present && !urec)
+            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        store(p, urec);
+        return NDR_ERR_SUCCESS;
+    }
     case Kind::intref: {
         NDR_CHECK(pull_referent(ndr, &present));
         void* cell = present ? alloc_zero(holder, int_storage(m.item), "integer") : nullptr;
@@ -360,7 +371,7 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         auto items = load<uint8_t*>(p);
         if (!items)
             return NDR_ERR_SUCCESS;
-        if (m.flags & F_INLINE) {
+        if (in_place(m)) {
             uint64_t n = capacity_of(items, m.size);
             return pull_items(ndr, m, items, size_t(n), items, BUFFERS);
         }
@@ -374,6 +385,10 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     }
     case Kind::union_:
         return pull_union(ndr, t, m, rec, p, holder, BUFFERS);
+    case Kind::unionref: {
+        auto urec = load<uint8_t*>(p);
+        return urec ? pull_union(ndr, t, m, rec, urec, urec, BOTH) : NDR_ERR_SUCCESS;
+    }
     default:
         return NDR_ERR_SUCCESS;
     }
@@ -382,7 +397,8 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
 // One parameter of an operation, whole; its allocations hang under `owner`.
 int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, void* owner) {
     uint8_t* p = rec + m.offset;
-    bool ref = m.flags & F_REQUIRED;
+    // A list parameter is a reference array: its count, then its items.
+    bool ref = m.flags & (F_REQUIRED | F_CONFORMANT);
     bool present = true;
     if (is_integer_kind(m.kind))
         return pull_int(ndr, m.kind, m.flags, p, m.name);
@@ -531,7 +547,14 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     ndr->depth++;
     int err = NDR_ERR_SUCCESS;
     if (phases & SCALARS) {
-        if (pad)
+        // A list held in place has its count before the whole structure.
+        if (const Member* c = conformant_row(t)) {
+            uint32_t n;
+            err = pull_count(ndr, &n);
+            if (!err)
+                err = pending_put(ndr, rec + c->offset, n);
+        }
+        if (!err && pad)
             err = pull_align(ndr, type_align(t, n64));
         if (!err)
             err = part(SCALARS);

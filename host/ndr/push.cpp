@@ -87,11 +87,12 @@ int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, un
 }
 
 // The item count of an array member, refused when above what the array holds.
-// A null array has no items, whatever its count member says.
+// A null array behind a pointer has no items, whatever its count member says; an array in
+// place must hold what its count member says.
 int array_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const void* items,
                 size_t* n) {
     *n = 0;
-    if (!items)
+    if (!items && !in_place(m))
         return NDR_ERR_SUCCESS;
     size_t cap = capacity_of(items, m.size);
     uint64_t c;
@@ -228,13 +229,14 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
         auto items = load<const uint8_t*>(p);
         size_t n;
         NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
-        if (m.flags & F_INLINE)
+        if (in_place(m))
             return push_items(ndr, m, items, n, SCALARS);
         return push_referent(ndr, items);
     }
     case Kind::fixed:
         return push_items(ndr, m, p, m.extent, SCALARS);
     case Kind::intref:
+    case Kind::unionref:
         return push_referent(ndr, load<const void*>(p));
     case Kind::blob: {
         auto b = load<DATA_BLOB>(p);
@@ -269,7 +271,7 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
         auto items = load<const uint8_t*>(p);
         size_t n;
         NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
-        if (m.flags & F_INLINE)
+        if (in_place(m))
             return push_items(ndr, m, items, n, BUFFERS);
         return items ? push_array_body(ndr, t, m, rec, items, n) : NDR_ERR_SUCCESS;
     }
@@ -281,6 +283,10 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     }
     case Kind::union_:
         return push_union(ndr, t, m, rec, p, BUFFERS);
+    case Kind::unionref: {
+        auto urec = load<const uint8_t*>(p);
+        return urec ? push_union(ndr, t, m, rec, urec, BOTH) : NDR_ERR_SUCCESS;
+    }
     default:
         return NDR_ERR_SUCCESS;
     }
@@ -290,7 +296,8 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
 // pointer that may be null, and an output pointer to a pointer, a word and then the target.
 int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* rec) {
     const uint8_t* p = rec + m.offset;
-    bool ref = m.flags & F_REQUIRED;
+    // A list parameter is a reference array: its count, then its items.
+    bool ref = m.flags & (F_REQUIRED | F_CONFORMANT);
     if (is_integer_kind(m.kind))
         return push_int(ndr, m.kind, m.flags, p, m.name);
     switch (m.kind) {
@@ -385,8 +392,15 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
     ndr->depth++;
     int err = NDR_ERR_SUCCESS;
     if (phases & SCALARS) {
+        // A list held in place has its count before the whole structure.
+        if (const Member* c = conformant_row(t)) {
+            size_t n;
+            err = array_count(ndr, t, *c, rec, load<const void*>(rec + c->offset), &n);
+            if (!err)
+                err = push_word(ndr, n);
+        }
         // Aligned to the widest member; in NDR64 also padded to it at the end.
-        if (pad)
+        if (!err && pad)
             err = push_align(ndr, type_align(t, n64));
         if (!err)
             err = part(SCALARS);

@@ -28,6 +28,14 @@ void store_int(Kind k, void* p, uint64_t v);
 // Whether v fits in the record's storage of kind k (signed kinds take sign-extended words).
 bool fits_storage(Kind k, uint64_t v);
 
+// An array whose items lie in place in the record's wire form (F_INLINE: no count of its
+// own; F_CONFORMANT: its count goes before the whole structure).
+inline bool in_place(const Member& m) {
+    return m.kind == Kind::array && (m.flags & (F_INLINE | F_CONFORMANT));
+}
+// The row of structure t whose count goes before the structure, if any.
+const Member* conformant_row(const Type* t);
+
 // Bytes a member takes in its record (an array row's `size` is that of one item).
 size_t storage_size(const Member& m);
 // Items an array allocation holds: its talloc size over the item size.

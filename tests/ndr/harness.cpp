@@ -283,6 +283,9 @@ void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, con
         break;
     }
     case Kind::unionref: {
+        // Behind a pointer that may be null inside a structure; a reference in an operation.
+        if (v.is_null() && t && t->shape == Shape::structure)
+            break;
         auto* urec = static_cast<uint8_t*>(talloc_zero_size(holder, m.type->size));
         fill_union(urec, t, m, rec, urec, v);
         store(p, urec);
@@ -372,7 +375,7 @@ void cmp_union(Diff& d, const std::string& path, const Member& m, const uint8_t*
     cmp_member(d, path, m.type, m.type->members[arm - 1], urec, v);
 }
 
-void cmp_member(Diff& d, const std::string& path, const Type*, const Member& m, const uint8_t* rec,
+void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m, const uint8_t* rec,
                 const json::Value& v) {
     const uint8_t* p = rec + m.offset;
     if (is_int(m.kind)) {
@@ -450,8 +453,12 @@ void cmp_member(Diff& d, const std::string& path, const Type*, const Member& m, 
     }
     case Kind::unionref: {
         auto urec = load<const uint8_t*>(p);
-        if (!urec)
+        if (!urec && !(v.is_null() && t && t->shape == Shape::structure))
             d.add(path, "a union", "null");
+        else if (urec && v.is_null() && t && t->shape == Shape::structure)
+            d.add(path, "null", "a union");
+        else if (!urec)
+            break;
         else
             cmp_union(d, path, m, urec, v);
         break;
