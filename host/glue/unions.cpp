@@ -1,4 +1,5 @@
 #include "host/glue/glue.h"
+#include "host/glue/talloc_object.h"
 
 extern "C" {
 #include <pytalloc.h>
@@ -34,6 +35,8 @@ const void* union_description(PyTypeObject* type) {
 }
 
 bool glue_ready() {
+    if (!kelta::talloc_objects_ready())
+        return false;
     if (union_record_type.tp_flags & Py_TPFLAGS_READY)
         return true;
     claim_static_type(&union_record_type, "kelta.union_record");
@@ -46,7 +49,7 @@ bool glue_ready() {
 }
 
 PyObject* union_record_object(const void* union_type, TALLOC_CTX* mem_ctx, void* rec) {
-    PyObject* obj = pytalloc_reference_ex(&union_record_type, mem_ctx, rec);
+    PyObject* obj = kelta::reference_object(&union_record_type, mem_ctx, rec);
     if (obj)
         type_field(obj) = union_type;
     return obj;
@@ -55,7 +58,7 @@ PyObject* union_record_object(const void* union_type, TALLOC_CTX* mem_ctx, void*
 void* union_record_of(PyObject* obj, const void* union_type) {
     if (Py_TYPE(obj) != &union_record_type || type_field(obj) != union_type)
         return nullptr;
-    return _pytalloc_get_ptr(obj);
+    return kelta::ptr_of(obj);
 }
 
 PyObject* PyString_FromStringOrNULL(const char* s) {

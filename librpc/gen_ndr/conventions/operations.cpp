@@ -51,7 +51,7 @@ PyObject* operation_new(PyTypeObject* type, PyObject*, PyObject*) {
     void* rec = new_record(t);
     if (!rec)
         return PyErr_NoMemory();
-    PyObject* obj = pytalloc_steal(type, rec);
+    PyObject* obj = steal_object(type, rec);
     if (!obj) {
         talloc_free(rec);
         return nullptr;
@@ -84,8 +84,9 @@ bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
             break;
         case Kind::intref:
             p = target(ctx, m.extent,
-                       m.item == Kind::e16 || m.item == Kind::e8 ? std::string("enum ") + m.base
-                                                                 : cell_name(m.item));
+                       m.item == Kind::e16 || m.item == Kind::e8 || (m.flags & F_ENUM)
+                           ? std::string("enum ") + m.base
+                           : cell_name(m.item));
             *static_cast<void**>(f) = p;
             break;
         case Kind::ptrcell:

@@ -5,9 +5,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-extern "C" {
-#include <pytalloc.h>
-}
+#include "host/glue/talloc_object.h"
 
 #include <utility>
 
@@ -38,13 +36,6 @@ class Ref {
     explicit Ref(PyObject* o) : o_(o) {}
     PyObject* o_ = nullptr;
 };
-
-inline TALLOC_CTX* ctx_of(PyObject* self) {
-    return _pytalloc_get_mem_ctx(self);
-}
-inline void* ptr_of(PyObject* self) {
-    return _pytalloc_get_ptr(self);
-}
 
 // "<tag>: Expected type '<expected>' for '<what>' of type '<actual>'"
 void type_error(const char* tag, const char* expected, const char* what, PyObject* value);

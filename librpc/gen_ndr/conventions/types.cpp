@@ -71,7 +71,7 @@ PyObject* struct_new(PyTypeObject* type, PyObject*, PyObject*) {
     void* rec = new_record(t);
     if (!rec)
         return PyErr_NoMemory();
-    PyObject* obj = pytalloc_steal(type, rec);
+    PyObject* obj = steal_object(type, rec);
     if (!obj)
         talloc_free(rec);
     return obj;

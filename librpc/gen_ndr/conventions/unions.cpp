@@ -109,7 +109,7 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
                                      &py_in))
         return nullptr;
     const Type* u = described(cls);
-    if (!ptr_of(py_ctx)) {
+    if (!_pytalloc_get_ptr(py_ctx)) {
         PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
         return nullptr;
     }
@@ -131,7 +131,7 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
                      u->members[held - 1].name, u->members[slot].name, level);
         return nullptr;
     }
-    return read_arm(u, ctx_of(py_ctx), rec, u->members[slot]);
+    return read_arm(u, _pytalloc_get_mem_ctx(py_ctx), rec, u->members[slot]);
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
@@ -142,12 +142,12 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
                                      &py_in))
         return nullptr;
     const Type* u = described(cls);
-    if (!ptr_of(py_ctx)) {
+    if (!_pytalloc_get_ptr(py_ctx)) {
         PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
         return nullptr;
     }
     std::string name = record_name(u);
-    void* rec = _talloc_zero(ctx_of(py_ctx), u->size, name.c_str());
+    void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, name.c_str());
     if (!rec)
         return PyErr_NoMemory();
     talloc_set_name(rec, "%s", name.c_str());

@@ -1,0 +1,78 @@
+#include "host/glue/talloc_object.h"
+
+namespace kelta {
+
+bool talloc_layout_known = false;
+
+bool talloc_objects_ready() {
+    static bool checked = false;
+    if (checked)
+        return true;
+    PyTypeObject* base = pytalloc_GetBaseObjectType();
+    if (!base)
+        return false;
+    checked = true;
+    if (pytalloc_BaseObject_size() != sizeof(TallocObject))
+        return true;
+    // One owned and one referencing object must read back as the layout says.
+    char* chunk = static_cast<char*>(talloc_size(nullptr, 2));
+    if (!chunk)
+        return true;
+    PyObject* owned = pytalloc_steal(base, chunk);
+    PyObject* view = owned ? pytalloc_reference_ex(base, chunk, chunk + 1) : nullptr;
+    auto* o = reinterpret_cast<TallocObject*>(owned);
+    auto* v = reinterpret_cast<TallocObject*>(view);
+    talloc_layout_known = o && v && o->talloc_ctx != chunk && talloc_parent(chunk) == o->talloc_ctx &&
+                          o->ptr_ctx == chunk && o->ptr == chunk && v->ptr_ctx == chunk &&
+                          v->ptr == chunk + 1 && v->talloc_ctx != chunk &&
+                          _pytalloc_get_ptr(view) == chunk + 1 && _pytalloc_get_mem_ctx(view) == chunk;
+    Py_XDECREF(view);
+    if (owned)
+        Py_DECREF(owned);
+    else
+        talloc_free(chunk);
+    PyErr_Clear();
+    return true;
+}
+
+PyObject* reference_object(PyTypeObject* type, TALLOC_CTX* ctx, void* ptr) {
+    if (!talloc_layout_known)
+        return pytalloc_reference_ex(type, ctx, ptr);
+    TALLOC_CTX* holder = talloc_named_const(nullptr, 0, type->tp_name);
+    if (!holder || !talloc_reference(holder, ctx)) {
+        talloc_free(holder);
+        return PyErr_NoMemory();
+    }
+    PyObject* obj = type->tp_alloc(type, 0);
+    if (!obj) {
+        talloc_free(holder);
+        return nullptr;
+    }
+    auto* o = reinterpret_cast<TallocObject*>(obj);
+    o->talloc_ctx = holder;
+    o->ptr_ctx = ctx;
+    o->ptr = ptr;
+    return obj;
+}
+
+PyObject* steal_object(PyTypeObject* type, void* ptr) {
+    if (!talloc_layout_known)
+        return pytalloc_steal(type, ptr);
+    // As pytalloc does: the object owns a holder, and the holder owns the record.
+    TALLOC_CTX* holder = talloc_named_const(nullptr, 0, type->tp_name);
+    if (!holder)
+        return PyErr_NoMemory();
+    PyObject* obj = type->tp_alloc(type, 0);
+    if (!obj) {
+        talloc_free(holder);
+        return nullptr;
+    }
+    talloc_steal(holder, ptr);
+    auto* o = reinterpret_cast<TallocObject*>(obj);
+    o->talloc_ctx = holder;
+    o->ptr_ctx = ptr;
+    o->ptr = ptr;
+    return obj;
+}
+
+} // namespace kelta
