@@ -100,6 +100,9 @@ enum : uint16_t {
     // items after the count member; never None; a write swaps in the new items only when all
     // converted, and keeps the old block.
     F_CONFORMANT = 1 << 12,
+    // An enumeration held and read at full width: a cell made for it is named after the
+    // enumeration, as those of the 16- and 8-bit enumerations are.
+    F_ENUM = 1 << 13,
     // A counted array: never None after a write, and a write keeps the old array.
     F_COUNTED = F_REQUIRED | F_LIST_KEEP,
 };
