@@ -12,8 +12,8 @@ namespace kelta::rpc {
 // travel: the first three GUID fields little-endian, then the last 8 bytes as
 // they are written in the text.
 struct SyntaxId {
-  uint8_t uuid[16];
-  uint32_t version;
+    uint8_t uuid[16];
+    uint32_t version;
 };
 
 // Parses "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".  The texts passed here are
@@ -22,9 +22,9 @@ struct SyntaxId {
 SyntaxId syntax_from_text(const char* guid_text, uint32_t version);
 
 struct Binding {
-  std::string host;
-  int port = -1;         // -1: ask the endpoint mapper on port 135
-  double timeout = 60.0; // seconds, for opening and for each call
+    std::string host;
+    int port = -1;         // -1: ask the endpoint mapper on port 135
+    double timeout = 60.0; // seconds, for opening and for each call
 };
 
 // Accepts only unauthenticated TCP bindings:

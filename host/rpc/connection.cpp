@@ -12,200 +12,214 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Wait wait_for_seconds(double seconds, Interrupt interrupt, void* ctx) {
-  auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  return Wait{Clock::now() + span, interrupt, ctx};
+    auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return Wait{Clock::now() + span, interrupt, ctx};
 }
 
 std::string hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);
-  return text;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
 }
 
 std::string with_text(uint32_t status, const std::string& what) {
-  return std::string(status_text(status)) + ": " + what;
+    return std::string(status_text(status)) + ": " + what;
 }
 
 } // namespace
 
 const char* status_text(uint32_t code) {
-  for (const StatusText& s : kStatusTexts)
-    if (s.code == code) return s.text;
-  return "unknown status";
+    for (const StatusText& s : kStatusTexts)
+        if (s.code == code)
+            return s.text;
+    return "unknown status";
 }
 
 uint32_t fault_status(uint32_t fault_code) {
-  switch (fault_code) {
-  case 0x1C010002: return NO_SUCH_OPERATION;
-  case 0x1C010003: return UNKNOWN_INTERFACE;
-  case 5: return ACCESS_DENIED;
-  case 0x6F7: return BAD_STUB_DATA;
-  default: return CALL_FAILED;
-  }
+    switch (fault_code) {
+    case 0x1C010002:
+        return NO_SUCH_OPERATION;
+    case 0x1C010003:
+        return UNKNOWN_INTERFACE;
+    case 5:
+        return ACCESS_DENIED;
+    case 0x6F7:
+        return BAD_STUB_DATA;
+    default:
+        return CALL_FAILED;
+    }
 }
 
-uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, Interrupt interrupt,
-                          void* ictx, std::unique_ptr<Connection>& out, std::string& detail) {
-  Wait wait = wait_for_seconds(binding.timeout, interrupt, ictx);
-  int port = binding.port;
-  if (port < 0) {
-    std::unique_ptr<Connection> mapper;
-    if (uint32_t s = connect_bound(binding, kMapperPort, mapper_syntax(), wait, mapper, detail))
-      return s;
-    std::vector<uint8_t> request = map_request(iface), answer;
-    bool big_endian = false;
-    if (uint32_t s = mapper->exchange(kMapOperation, request.data(), request.size(), wait,
-                                      answer, big_endian, detail))
-      return s;
-    uint16_t found = 0;
-    if (uint32_t s = map_port(answer.data(), answer.size(), big_endian, found, detail)) return s;
-    port = found;
-  }
-  return connect_bound(binding, port, iface, wait, out, detail);
+uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, Interrupt interrupt, void* ictx,
+                          std::unique_ptr<Connection>& out, std::string& detail) {
+    Wait wait = wait_for_seconds(binding.timeout, interrupt, ictx);
+    int port = binding.port;
+    if (port < 0) {
+        std::unique_ptr<Connection> mapper;
+        if (uint32_t s = connect_bound(binding, kMapperPort, mapper_syntax(), wait, mapper, detail))
+            return s;
+        std::vector<uint8_t> request = map_request(iface), answer;
+        bool big_endian = false;
+        if (uint32_t s = mapper->exchange(kMapOperation, request.data(), request.size(), wait, answer,
+                                          big_endian, detail))
+            return s;
+        uint16_t found = 0;
+        if (uint32_t s = map_port(answer.data(), answer.size(), big_endian, found, detail))
+            return s;
+        port = found;
+    }
+    return connect_bound(binding, port, iface, wait, out, detail);
 }
 
-uint32_t Connection::connect_bound(const Binding& binding, int port, const SyntaxId& iface,
-                                   const Wait& wait, std::unique_ptr<Connection>& out,
-                                   std::string& detail) {
-  std::unique_ptr<Connection> c(new Connection(binding.timeout, wait.interrupt, wait.ctx));
-  if (uint32_t s = Socket::connect(binding.host, port, wait, c->socket_, detail)) {
-    detail = with_text(s, detail);
-    return s;
-  }
-  if (uint32_t s = c->bind(iface, wait, detail)) return s;
-  out = std::move(c);
-  return 0;
+uint32_t Connection::connect_bound(const Binding& binding, int port, const SyntaxId& iface, const Wait& wait,
+                                   std::unique_ptr<Connection>& out, std::string& detail) {
+    std::unique_ptr<Connection> c(new Connection(binding.timeout, wait.interrupt, wait.ctx));
+    if (uint32_t s = Socket::connect(binding.host, port, wait, c->socket_, detail)) {
+        detail = with_text(s, detail);
+        return s;
+    }
+    if (uint32_t s = c->bind(iface, wait, detail))
+        return s;
+    out = std::move(c);
+    return 0;
 }
 
 uint32_t Connection::broken(uint32_t status, const std::string& what, std::string& detail) {
-  socket_.close();
-  detail = with_text(status, what);
-  return status;
+    socket_.close();
+    detail = with_text(status, what);
+    return status;
 }
 
 uint32_t Connection::read_packet(const Wait& wait, Header& h, std::vector<uint8_t>& packet,
                                  std::string& detail) {
-  packet.resize(kHeaderSize);
-  if (uint32_t s = socket_.recv_exact(packet.data(), kHeaderSize, wait, detail))
-    return broken(s, detail, detail);
-  std::string error;
-  if (!parse_header(packet.data(), h, error)) return broken(BAD_RESPONSE, error, detail);
-  // The length is at most kMaxFragment, checked above, so this is bounded.
-  packet.resize(h.length);
-  if (uint32_t s = socket_.recv_exact(packet.data() + kHeaderSize, h.length - kHeaderSize,
-                                      wait, detail))
-    return broken(s, detail, detail);
-  return 0;
+    packet.resize(kHeaderSize);
+    if (uint32_t s = socket_.recv_exact(packet.data(), kHeaderSize, wait, detail))
+        return broken(s, detail, detail);
+    std::string error;
+    if (!parse_header(packet.data(), h, error))
+        return broken(BAD_RESPONSE, error, detail);
+    // The length is at most kMaxFragment, checked above, so this is bounded.
+    packet.resize(h.length);
+    if (uint32_t s = socket_.recv_exact(packet.data() + kHeaderSize, h.length - kHeaderSize, wait, detail))
+        return broken(s, detail, detail);
+    return 0;
 }
 
 uint32_t Connection::bind(const SyntaxId& iface, const Wait& wait, std::string& detail) {
-  uint32_t call_id = next_call_id_++;
-  std::vector<uint8_t> p = bind_packet(call_id, iface);
-  if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
-    return broken(s, detail, detail);
-  Header h;
-  if (uint32_t s = read_packet(wait, h, p, detail)) return s;
-  if (h.call_id != call_id)
-    return broken(BAD_RESPONSE, "bind answer for call " + std::to_string(h.call_id), detail);
-  if (h.type == kBindNak) {
-    uint16_t reason = 0;
-    Reader(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian).u16(reason);
-    return broken(BIND_REFUSED, "the server refused the bind, reason " + std::to_string(reason),
-                  detail);
-  }
-  if (h.type != kBindAck)
-    return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a bind",
-                  detail);
-  BindAck ack;
-  std::string error;
-  if (!parse_bind_ack(p.data(), p.size(), h.big_endian, ack, error))
-    return broken(BAD_RESPONSE, error, detail);
-  if (ack.result != 0)
-    return broken(BIND_REFUSED,
-                  "the server did not accept the interface (result " + std::to_string(ack.result) +
-                      ", reason " + std::to_string(ack.reason) + ")",
-                  detail);
-  const SyntaxId& ndr = ndr_syntax();
-  if (std::memcmp(ack.transfer.uuid, ndr.uuid, 16) != 0 || ack.transfer.version != ndr.version)
-    return broken(BAD_RESPONSE, "the server accepted a transfer syntax we did not offer", detail);
-  // Every fragment but the last must carry a non-zero multiple of 8 bytes.
-  if (ack.max_recv < kCallHeaderSize + 8)
-    return broken(BAD_RESPONSE, "the server takes fragments of only " +
-                                    std::to_string(ack.max_recv) + " bytes", detail);
-  max_send_ = std::min(kMaxFragment, ack.max_recv);
-  return 0;
+    uint32_t call_id = next_call_id_++;
+    std::vector<uint8_t> p = bind_packet(call_id, iface);
+    if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
+        return broken(s, detail, detail);
+    Header h;
+    if (uint32_t s = read_packet(wait, h, p, detail))
+        return s;
+    if (h.call_id != call_id)
+        return broken(BAD_RESPONSE, "bind answer for call " + std::to_string(h.call_id), detail);
+    if (h.type == kBindNak) {
+        uint16_t reason = 0;
+        Reader(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian).u16(reason);
+        return broken(BIND_REFUSED, "the server refused the bind, reason " + std::to_string(reason), detail);
+    }
+    if (h.type != kBindAck)
+        return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a bind", detail);
+    BindAck ack;
+    std::string error;
+    if (!parse_bind_ack(p.data(), p.size(), h.big_endian, ack, error))
+        return broken(BAD_RESPONSE, error, detail);
+    if (ack.result != 0)
+        return broken(BIND_REFUSED,
+                      "the server did not accept the interface (result " + std::to_string(ack.result) +
+                          ", reason " + std::to_string(ack.reason) + ")",
+                      detail);
+    const SyntaxId& ndr = ndr_syntax();
+    if (std::memcmp(ack.transfer.uuid, ndr.uuid, 16) != 0 || ack.transfer.version != ndr.version)
+        return broken(BAD_RESPONSE, "the server accepted a transfer syntax we did not offer", detail);
+    // Every fragment but the last must carry a non-zero multiple of 8 bytes.
+    if (ack.max_recv < kCallHeaderSize + 8)
+        return broken(BAD_RESPONSE,
+                      "the server takes fragments of only " + std::to_string(ack.max_recv) + " bytes",
+                      detail);
+    max_send_ = std::min(kMaxFragment, ack.max_recv);
+    return 0;
 }
 
-uint32_t Connection::call(uint16_t opnum, const uint8_t* stub, size_t len,
-                          std::vector<uint8_t>& response, bool& big_endian, std::string& detail) {
-  uint32_t s = exchange(opnum, stub, len, wait_for_seconds(timeout_, interrupt_, ictx_), response,
-                        big_endian, detail);
-  if (s != 0) response.clear();
-  return s;
+uint32_t Connection::call(uint16_t opnum, const uint8_t* stub, size_t len, std::vector<uint8_t>& response,
+                          bool& big_endian, std::string& detail) {
+    uint32_t s = exchange(opnum, stub, len, wait_for_seconds(timeout_, interrupt_, ictx_), response,
+                          big_endian, detail);
+    if (s != 0)
+        response.clear();
+    return s;
 }
 
 uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, const Wait& wait,
-                              std::vector<uint8_t>& response, bool& big_endian,
-                              std::string& detail) {
-  if (!socket_.is_open()) {
-    detail = with_text(DISCONNECTED, "the connection was closed before");
-    return DISCONNECTED;
-  }
-  uint32_t call_id = next_call_id_++;
-  const size_t per_fragment = (max_send_ - kCallHeaderSize) / 8 * 8;
-  size_t sent = 0;
-  do {
-    size_t n = std::min(per_fragment, len - sent);
-    uint8_t flags = (sent == 0 ? kFirstFragment : 0) | (sent + n == len ? kLastFragment : 0);
-    uint32_t hint = uint32_t(std::min<size_t>(len - sent, UINT32_MAX));
-    std::vector<uint8_t> p = request_packet(call_id, opnum, flags, hint, stub + sent, n);
-    if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
-      return broken(s, detail, detail);
-    sent += n;
-  } while (sent < len);
-
-  response.clear();
-  std::vector<uint8_t> p;
-  for (bool first = true;; first = false) {
-    Header h;
-    if (uint32_t s = read_packet(wait, h, p, detail)) return s;
-    if (h.call_id != call_id)
-      return broken(BAD_RESPONSE, "answer for call " + std::to_string(h.call_id) +
-                                      " while waiting for call " + std::to_string(call_id), detail);
-    if (h.type != kResponse && h.type != kFault)
-      return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a call",
-                    detail);
-    if (h.length < kCallHeaderSize)
-      return broken(BAD_RESPONSE, "fragment shorter than its headers", detail);
-    if (first != bool(h.flags & kFirstFragment))
-      return broken(BAD_RESPONSE, first ? "answer does not start with a first fragment"
-                                        : "a second first fragment", detail);
-    if (!first && h.big_endian != big_endian)
-      return broken(BAD_RESPONSE, "byte order changed between fragments", detail);
-    big_endian = h.big_endian;
-    Reader r(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian);
-    uint32_t hint; // only a hint: nothing is reserved by it
-    uint16_t context;
-    r.u32(hint);
-    r.u16(context);
-    r.skip(2);
-    if (context != 0)
-      return broken(BAD_RESPONSE, "answer for context " + std::to_string(context), detail);
-    if (h.type == kFault) {
-      uint32_t code;
-      if (!r.u32(code)) return broken(BAD_RESPONSE, "fault without a code", detail);
-      // More fragments of this fault would be left unread: the stream is lost.
-      if (!(h.flags & kLastFragment)) socket_.close();
-      uint32_t s = fault_status(code);
-      detail = with_text(s, "the server answered with fault " + hex(code));
-      return s;
+                              std::vector<uint8_t>& response, bool& big_endian, std::string& detail) {
+    if (!socket_.is_open()) {
+        detail = with_text(DISCONNECTED, "the connection was closed before");
+        return DISCONNECTED;
     }
-    size_t n = p.size() - kCallHeaderSize;
-    if (n > kMaxAnswer - response.size())
-      return broken(TOO_LARGE, "answer above " + std::to_string(kMaxAnswer >> 20) + " MiB", detail);
-    response.insert(response.end(), p.begin() + kCallHeaderSize, p.end());
-    if (h.flags & kLastFragment) return 0;
-  }
+    uint32_t call_id = next_call_id_++;
+    const size_t per_fragment = (max_send_ - kCallHeaderSize) / 8 * 8;
+    size_t sent = 0;
+    do {
+        size_t n = std::min(per_fragment, len - sent);
+        uint8_t flags = (sent == 0 ? kFirstFragment : 0) | (sent + n == len ? kLastFragment : 0);
+        uint32_t hint = uint32_t(std::min<size_t>(len - sent, UINT32_MAX));
+        std::vector<uint8_t> p = request_packet(call_id, opnum, flags, hint, stub + sent, n);
+        if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
+            return broken(s, detail, detail);
+        sent += n;
+    } while (sent < len);
+
+    response.clear();
+    std::vector<uint8_t> p;
+    for (bool first = true;; first = false) {
+        Header h;
+        if (uint32_t s = read_packet(wait, h, p, detail))
+            return s;
+        if (h.call_id != call_id)
+            return broken(BAD_RESPONSE,
+                          "answer for call " + std::to_string(h.call_id) + " while waiting for call " +
+                              std::to_string(call_id),
+                          detail);
+        if (h.type != kResponse && h.type != kFault)
+            return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a call",
+                          detail);
+        if (h.length < kCallHeaderSize)
+            return broken(BAD_RESPONSE, "fragment shorter than its headers", detail);
+        if (first != bool(h.flags & kFirstFragment))
+            return broken(BAD_RESPONSE,
+                          first ? "answer does not start with a first fragment" : "a second first fragment",
+                          detail);
+        if (!first && h.big_endian != big_endian)
+            return broken(BAD_RESPONSE, "byte order changed between fragments", detail);
+        big_endian = h.big_endian;
+        Reader r(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian);
+        uint32_t hint; // only a hint: nothing is reserved by it
+        uint16_t context;
+        r.u32(hint);
+        r.u16(context);
+        r.skip(2);
+        if (context != 0)
+            return broken(BAD_RESPONSE, "answer for context " + std::to_string(context), detail);
+        if (h.type == kFault) {
+            uint32_t code;
+            if (!r.u32(code))
+                return broken(BAD_RESPONSE, "fault without a code", detail);
+            // More fragments of this fault would be left unread: the stream is lost.
+            if (!(h.flags & kLastFragment))
+                socket_.close();
+            uint32_t s = fault_status(code);
+            detail = with_text(s, "the server answered with fault " + hex(code));
+            return s;
+        }
+        size_t n = p.size() - kCallHeaderSize;
+        if (n > kMaxAnswer - response.size())
+            return broken(TOO_LARGE, "answer above " + std::to_string(kMaxAnswer >> 20) + " MiB", detail);
+        response.insert(response.end(), p.begin() + kCallHeaderSize, p.end());
+        if (h.flags & kLastFragment)
+            return 0;
+    }
 }
 
 } // namespace kelta::rpc

@@ -23,7 +23,6 @@ std::vector<uint8_t> map_request(const SyntaxId& iface);
 // tower with a TCP floor, NOT_REGISTERED when the status is not 0 or no tower
 // names a port, BAD_RESPONSE when the answer's own counts do not hold.
 // `detail` is a complete message on failure.
-uint32_t map_port(const uint8_t* stub, size_t len, bool big_endian, uint16_t& port,
-                  std::string& detail);
+uint32_t map_port(const uint8_t* stub, size_t len, bool big_endian, uint16_t& port, std::string& detail);
 
 } // namespace kelta::rpc

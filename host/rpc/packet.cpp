@@ -5,149 +5,150 @@
 namespace kelta::rpc {
 
 const SyntaxId& ndr_syntax() {
-  static const SyntaxId ndr = syntax_from_text("8a885d04-1ceb-11c9-9fe8-08002b104860", 2);
-  return ndr;
+    static const SyntaxId ndr = syntax_from_text("8a885d04-1ceb-11c9-9fe8-08002b104860", 2);
+    return ndr;
 }
 
 bool Reader::bytes(size_t n, const uint8_t*& at) {
-  if (n > left()) return false;
-  at = data_ + pos_;
-  pos_ += n;
-  return true;
+    if (n > left())
+        return false;
+    at = data_ + pos_;
+    pos_ += n;
+    return true;
 }
 
 bool Reader::u8(uint8_t& v) {
-  const uint8_t* at;
-  if (!bytes(1, at)) return false;
-  v = *at;
-  return true;
+    const uint8_t* at;
+    if (!bytes(1, at))
+        return false;
+    v = *at;
+    return true;
 }
 
 bool Reader::u16(uint16_t& v) {
-  const uint8_t* at;
-  if (!bytes(2, at)) return false;
-  v = big_ ? uint16_t(at[0] << 8 | at[1]) : uint16_t(at[1] << 8 | at[0]);
-  return true;
+    const uint8_t* at;
+    if (!bytes(2, at))
+        return false;
+    v = big_ ? uint16_t(at[0] << 8 | at[1]) : uint16_t(at[1] << 8 | at[0]);
+    return true;
 }
 
 bool Reader::u32(uint32_t& v) {
-  uint16_t a, b;
-  if (!u16(a) || !u16(b)) return false;
-  v = big_ ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
-  return true;
+    uint16_t a, b;
+    if (!u16(a) || !u16(b))
+        return false;
+    v = big_ ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
+    return true;
 }
 
 bool Reader::syntax(SyntaxId& s) {
-  uint32_t first;
-  uint16_t second, third;
-  const uint8_t* rest;
-  if (!u32(first) || !u16(second) || !u16(third) || !bytes(8, rest) || !u32(s.version))
-    return false;
-  std::vector<uint8_t> wire;
-  put32(wire, first);
-  put16(wire, second);
-  put16(wire, third);
-  std::memcpy(s.uuid, wire.data(), 8);
-  std::memcpy(s.uuid + 8, rest, 8);
-  return true;
+    uint32_t first;
+    uint16_t second, third;
+    const uint8_t* rest;
+    if (!u32(first) || !u16(second) || !u16(third) || !bytes(8, rest) || !u32(s.version))
+        return false;
+    std::vector<uint8_t> wire;
+    put32(wire, first);
+    put16(wire, second);
+    put16(wire, third);
+    std::memcpy(s.uuid, wire.data(), 8);
+    std::memcpy(s.uuid + 8, rest, 8);
+    return true;
 }
 
 void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, uint16_t(v));
-  put16(out, uint16_t(v >> 16));
+    put16(out, uint16_t(v));
+    put16(out, uint16_t(v >> 16));
 }
 
 void put_syntax(std::vector<uint8_t>& out, const SyntaxId& s) {
-  out.insert(out.end(), s.uuid, s.uuid + 16);
-  put32(out, s.version);
+    out.insert(out.end(), s.uuid, s.uuid + 16);
+    put32(out, s.version);
 }
 
 namespace {
 
 std::vector<uint8_t> start_packet(PacketType type, uint8_t flags, uint32_t call_id) {
-  std::vector<uint8_t> out = {5, 0, type, flags, 0x10, 0, 0, 0};
-  put16(out, 0); // length, set by finish()
-  put16(out, 0); // no authentication
-  put32(out, call_id);
-  return out;
+    std::vector<uint8_t> out = {5, 0, type, flags, 0x10, 0, 0, 0};
+    put16(out, 0); // length, set by finish()
+    put16(out, 0); // no authentication
+    put32(out, call_id);
+    return out;
 }
 
 std::vector<uint8_t> finish(std::vector<uint8_t> p) {
-  p[8] = uint8_t(p.size());
-  p[9] = uint8_t(p.size() >> 8);
-  return p;
+    p[8] = uint8_t(p.size());
+    p[9] = uint8_t(p.size() >> 8);
+    return p;
 }
 
 } // namespace
 
 bool parse_header(const uint8_t* p, Header& h, std::string& error) {
-  if (p[0] != 5 || p[1] != 0) {
-    error = "not a version 5.0 packet";
-    return false;
-  }
-  h.type = p[2];
-  h.flags = p[3];
-  h.big_endian = (p[4] >> 4) == 0;
-  Reader r(p + 8, 8, h.big_endian);
-  uint16_t auth_length;
-  r.u16(h.length);
-  r.u16(auth_length);
-  r.u32(h.call_id);
-  if (h.length < kHeaderSize || h.length > kMaxFragment) {
-    error = "packet length " + std::to_string(h.length) + " outside 16.." +
-            std::to_string(kMaxFragment);
-    return false;
-  }
-  if (auth_length != 0) {
-    error = "unexpected authentication trailer";
-    return false;
-  }
-  return true;
+    if (p[0] != 5 || p[1] != 0) {
+        error = "not a version 5.0 packet";
+        return false;
+    }
+    h.type = p[2];
+    h.flags = p[3];
+    h.big_endian = (p[4] >> 4) == 0;
+    Reader r(p + 8, 8, h.big_endian);
+    uint16_t auth_length;
+    r.u16(h.length);
+    r.u16(auth_length);
+    r.u32(h.call_id);
+    if (h.length < kHeaderSize || h.length > kMaxFragment) {
+        error = "packet length " + std::to_string(h.length) + " outside 16.." + std::to_string(kMaxFragment);
+        return false;
+    }
+    if (auth_length != 0) {
+        error = "unexpected authentication trailer";
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> bind_packet(uint32_t call_id, const SyntaxId& iface) {
-  std::vector<uint8_t> p = start_packet(kBind, kFirstFragment | kLastFragment, call_id);
-  put16(p, kMaxFragment);
-  put16(p, kMaxFragment);
-  put32(p, 0);                         // new association group
-  p.insert(p.end(), {1, 0, 0, 0});     // one context
-  put16(p, 0);                         // context id
-  p.insert(p.end(), {1, 0});           // one transfer syntax
-  put_syntax(p, iface);
-  put_syntax(p, ndr_syntax());
-  return finish(std::move(p));
+    std::vector<uint8_t> p = start_packet(kBind, kFirstFragment | kLastFragment, call_id);
+    put16(p, kMaxFragment);
+    put16(p, kMaxFragment);
+    put32(p, 0);                     // new association group
+    p.insert(p.end(), {1, 0, 0, 0}); // one context
+    put16(p, 0);                     // context id
+    p.insert(p.end(), {1, 0});       // one transfer syntax
+    put_syntax(p, iface);
+    put_syntax(p, ndr_syntax());
+    return finish(std::move(p));
 }
 
-std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags,
-                                    uint32_t alloc_hint, const uint8_t* stub, size_t len) {
-  std::vector<uint8_t> p = start_packet(kRequest, flags, call_id);
-  put32(p, alloc_hint);
-  put16(p, 0); // context id
-  put16(p, opnum);
-  p.insert(p.end(), stub, stub + len);
-  return finish(std::move(p));
+std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags, uint32_t alloc_hint,
+                                    const uint8_t* stub, size_t len) {
+    std::vector<uint8_t> p = start_packet(kRequest, flags, call_id);
+    put32(p, alloc_hint);
+    put16(p, 0); // context id
+    put16(p, opnum);
+    p.insert(p.end(), stub, stub + len);
+    return finish(std::move(p));
 }
 
-bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack,
-                    std::string& error) {
-  Reader r(p, len, big_endian);
-  uint32_t group;
-  uint16_t address_length;
-  uint8_t results;
-  bool ok = r.skip(kHeaderSize) && r.u16(ack.max_send) && r.u16(ack.max_recv) &&
-            r.u32(group) && r.u16(address_length) && r.skip(address_length) && r.align(4) &&
-            r.u8(results) && r.skip(3) && results >= 1 && r.u16(ack.result) &&
-            r.u16(ack.reason) && r.syntax(ack.transfer);
-  if (!ok) {
-    error = "bind answer too short or without a result";
-    return false;
-  }
-  return true;
+bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack, std::string& error) {
+    Reader r(p, len, big_endian);
+    uint32_t group;
+    uint16_t address_length;
+    uint8_t results;
+    bool ok = r.skip(kHeaderSize) && r.u16(ack.max_send) && r.u16(ack.max_recv) && r.u32(group) &&
+              r.u16(address_length) && r.skip(address_length) && r.align(4) && r.u8(results) && r.skip(3) &&
+              results >= 1 && r.u16(ack.result) && r.u16(ack.reason) && r.syntax(ack.transfer);
+    if (!ok) {
+        error = "bind answer too short or without a result";
+        return false;
+    }
+    return true;
 }
 
 } // namespace kelta::rpc

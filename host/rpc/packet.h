@@ -13,7 +13,12 @@
 namespace kelta::rpc {
 
 enum PacketType : uint8_t {
-  kRequest = 0, kResponse = 2, kFault = 3, kBind = 11, kBindAck = 12, kBindNak = 13,
+    kRequest = 0,
+    kResponse = 2,
+    kFault = 3,
+    kBind = 11,
+    kBindAck = 12,
+    kBindNak = 13,
 };
 constexpr uint8_t kFirstFragment = 1, kLastFragment = 2;
 constexpr size_t kHeaderSize = 16;      // common to every packet
@@ -25,24 +30,26 @@ const SyntaxId& ndr_syntax(); // the transfer syntax of every call
 // Bounds-checked reading of numbers in a given byte order.  Every read fails
 // (returns false) rather than run past the end.
 class Reader {
-public:
-  Reader(const uint8_t* data, size_t size, bool big_endian)
-      : data_(data), size_(size), big_(big_endian) {}
-  bool u8(uint8_t& v);
-  bool u16(uint16_t& v);
-  bool u32(uint32_t& v);
-  bool bytes(size_t n, const uint8_t*& at);
-  bool skip(size_t n) { const uint8_t* at; return bytes(n, at); }
-  // A syntax whose GUID numbers are in the reader's order, stored as we send it.
-  bool syntax(SyntaxId& s);
-  bool align(size_t a) { return skip((a - pos_ % a) % a); } // from the start of `data`
-  size_t pos() const { return pos_; }
-  size_t left() const { return size_ - pos_; }
+  public:
+    Reader(const uint8_t* data, size_t size, bool big_endian) : data_(data), size_(size), big_(big_endian) {}
+    bool u8(uint8_t& v);
+    bool u16(uint16_t& v);
+    bool u32(uint32_t& v);
+    bool bytes(size_t n, const uint8_t*& at);
+    bool skip(size_t n) {
+        const uint8_t* at;
+        return bytes(n, at);
+    }
+    // A syntax whose GUID numbers are in the reader's order, stored as we send it.
+    bool syntax(SyntaxId& s);
+    bool align(size_t a) { return skip((a - pos_ % a) % a); } // from the start of `data`
+    size_t pos() const { return pos_; }
+    size_t left() const { return size_ - pos_; }
 
-private:
-  const uint8_t* data_;
-  size_t size_, pos_ = 0;
-  bool big_;
+  private:
+    const uint8_t* data_;
+    size_t size_, pos_ = 0;
+    bool big_;
 };
 
 void put16(std::vector<uint8_t>& out, uint16_t v); // little-endian
@@ -50,10 +57,10 @@ void put32(std::vector<uint8_t>& out, uint32_t v);
 void put_syntax(std::vector<uint8_t>& out, const SyntaxId& s);
 
 struct Header {
-  uint8_t type = 0, flags = 0;
-  bool big_endian = false;
-  uint16_t length = 0; // of the whole packet, header included
-  uint32_t call_id = 0;
+    uint8_t type = 0, flags = 0;
+    bool big_endian = false;
+    uint16_t length = 0; // of the whole packet, header included
+    uint32_t call_id = 0;
 };
 
 // Reads the 16 header bytes.  Refuses another protocol version, a length too
@@ -64,16 +71,15 @@ bool parse_header(const uint8_t* p, Header& h, std::string& error);
 std::vector<uint8_t> bind_packet(uint32_t call_id, const SyntaxId& iface);
 
 // One request fragment; `alloc_hint` is the stub bytes from this one to the end.
-std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags,
-                                    uint32_t alloc_hint, const uint8_t* stub, size_t len);
+std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags, uint32_t alloc_hint,
+                                    const uint8_t* stub, size_t len);
 
 struct BindAck {
-  uint16_t max_send = 0, max_recv = 0; // the server's largest fragments
-  uint16_t result = 0, reason = 0;     // of the first (our only) context
-  SyntaxId transfer{};
+    uint16_t max_send = 0, max_recv = 0; // the server's largest fragments
+    uint16_t result = 0, reason = 0;     // of the first (our only) context
+    SyntaxId transfer{};
 };
 // `p` and `len` cover the whole bind ack packet, header included.
-bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack,
-                    std::string& error);
+bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack, std::string& error);
 
 } // namespace kelta::rpc

@@ -14,38 +14,38 @@ namespace kelta::rpc {
 using Interrupt = bool (*)(void* ctx);
 
 struct Wait {
-  std::chrono::steady_clock::time_point deadline;
-  Interrupt interrupt = nullptr; // may be null
-  void* ctx = nullptr;
+    std::chrono::steady_clock::time_point deadline;
+    Interrupt interrupt = nullptr; // may be null
+    void* ctx = nullptr;
 };
 
 // Each operation returns 0 or a status code of connection.h, and on failure
 // says in `detail` what went wrong.
 class Socket {
-public:
-  Socket() = default;
-  Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Socket& operator=(Socket&& other) noexcept;
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() { close(); }
+  public:
+    Socket() = default;
+    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() { close(); }
 
-  // Resolves `host` and tries each of its addresses until one accepts.  The
-  // name lookup itself runs to its own end: the resolver takes no deadline.
-  static uint32_t connect(const std::string& host, int port, const Wait& wait, Socket& out,
-                          std::string& detail);
+    // Resolves `host` and tries each of its addresses until one accepts.  The
+    // name lookup itself runs to its own end: the resolver takes no deadline.
+    static uint32_t connect(const std::string& host, int port, const Wait& wait, Socket& out,
+                            std::string& detail);
 
-  uint32_t send_all(const uint8_t* data, size_t len, const Wait& wait, std::string& detail);
-  uint32_t recv_exact(uint8_t* data, size_t len, const Wait& wait, std::string& detail);
+    uint32_t send_all(const uint8_t* data, size_t len, const Wait& wait, std::string& detail);
+    uint32_t recv_exact(uint8_t* data, size_t len, const Wait& wait, std::string& detail);
 
-  bool is_open() const { return fd_ >= 0; }
-  void close();
+    bool is_open() const { return fd_ >= 0; }
+    void close();
 
-private:
-  explicit Socket(int fd) : fd_(fd) {}
-  uint32_t wait_for(short events, const Wait& wait, std::string& detail);
+  private:
+    explicit Socket(int fd) : fd_(fd) {}
+    uint32_t wait_for(short events, const Wait& wait, std::string& detail);
 
-  int fd_ = -1;
+    int fd_ = -1;
 };
 
 } // namespace kelta::rpc

@@ -24,197 +24,245 @@ namespace {
 
 const SyntaxId kNetlogon = syntax_from_text("12345678-1234-abcd-ef00-01234567cffb", 1);
 const Bytes kNetlogonWire = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0xcd, 0xab, 0xef, 0x00,
-                             0x01, 0x23, 0x45, 0x67, 0xcf, 0xfb, 1, 0, 0, 0};
+                             0x01, 0x23, 0x45, 0x67, 0xcf, 0xfb, 1,    0,    0,    0};
 const Bytes kNdrWire = {0x04, 0x5d, 0x88, 0x8a, 0xeb, 0x1c, 0xc9, 0x11, 0x9f, 0xe8,
-                        0x08, 0x00, 0x2b, 0x10, 0x48, 0x60, 2, 0, 0, 0};
+                        0x08, 0x00, 0x2b, 0x10, 0x48, 0x60, 2,    0,    0,    0};
 const Bytes kMapperWire = {0x08, 0x83, 0xaf, 0xe1, 0x1f, 0x5d, 0xc9, 0x11, 0x91, 0xa4,
-                           0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa, 3, 0, 0, 0};
+                           0x08, 0x00, 0x2b, 0x14, 0xa0, 0xfa, 3,    0,    0,    0};
 
 Bytes cat(std::initializer_list<Bytes> chunks) {
-  Bytes out;
-  for (const Bytes& p : chunks) out.insert(out.end(), p.begin(), p.end());
-  return out;
+    Bytes out;
+    for (const Bytes& p : chunks)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 // Bytes in either order, as a server would write them.
 struct Out {
-  explicit Out(bool big_endian = false) : big(big_endian) {}
-  bool big;
-  Bytes b;
-  Out& u8(uint8_t v) { b.push_back(v); return *this; }
-  Out& u16(uint16_t v) { return big ? u8(v >> 8).u8(uint8_t(v)) : u8(uint8_t(v)).u8(v >> 8); }
-  Out& u32(uint32_t v) { return big ? u16(v >> 16).u16(uint16_t(v)) : u16(uint16_t(v)).u16(v >> 16); }
-  Out& raw(const Bytes& x) { b.insert(b.end(), x.begin(), x.end()); return *this; }
-  Out& ndr() { return u32(0x8a885d04).u16(0x1ceb).u16(0x11c9).raw({0x9f, 0xe8, 0x08, 0x00, 0x2b, 0x10, 0x48, 0x60}).u32(2); }
+    explicit Out(bool big_endian = false) : big(big_endian) {}
+    bool big;
+    Bytes b;
+    Out& u8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Out& u16(uint16_t v) { return big ? u8(v >> 8).u8(uint8_t(v)) : u8(uint8_t(v)).u8(v >> 8); }
+    Out& u32(uint32_t v) { return big ? u16(v >> 16).u16(uint16_t(v)) : u16(uint16_t(v)).u16(v >> 16); }
+    Out& raw(const Bytes& x) {
+        b.insert(b.end(), x.begin(), x.end());
+        return *this;
+    }
+    Out& ndr() {
+        return u32(0x8a885d04)
+            .u16(0x1ceb)
+            .u16(0x11c9)
+            .raw({0x9f, 0xe8, 0x08, 0x00, 0x2b, 0x10, 0x48, 0x60})
+            .u32(2);
+    }
 };
 
 Bytes packet(uint8_t type, uint8_t flags, uint32_t call_id, const Bytes& body, bool big = false) {
-  Out o{big};
-  o.u8(5).u8(0).u8(type).u8(flags).raw(big ? Bytes{0, 0, 0, 0} : Bytes{0x10, 0, 0, 0});
-  return o.u16(uint16_t(16 + body.size())).u16(0).u32(call_id).raw(body).b;
+    Out o{big};
+    o.u8(5).u8(0).u8(type).u8(flags).raw(big ? Bytes{0, 0, 0, 0} : Bytes{0x10, 0, 0, 0});
+    return o.u16(uint16_t(16 + body.size())).u16(0).u32(call_id).raw(body).b;
 }
 Bytes bind_ack(uint32_t id, bool big, uint16_t max_recv, uint16_t result = 0, bool ndr = true) {
-  Out o{big};
-  o.u16(5840).u16(max_recv).u32(0x1234).u16(4).raw({'1', '3', '5', 0}).u16(0); // pad to 4
-  o.u8(1).raw({0, 0, 0}).u16(result).u16(result ? 1 : 0);
-  ndr ? o.ndr() : o.raw(kNetlogonWire);
-  return packet(12, 3, id, o.b, big);
+    Out o{big};
+    o.u16(5840).u16(max_recv).u32(0x1234).u16(4).raw({'1', '3', '5', 0}).u16(0); // pad to 4
+    o.u8(1).raw({0, 0, 0}).u16(result).u16(result ? 1 : 0);
+    ndr ? o.ndr() : o.raw(kNetlogonWire);
+    return packet(12, 3, id, o.b, big);
 }
 Bytes response(uint32_t id, uint8_t flags, const Bytes& stub, bool big = false) {
-  return packet(2, flags, id, Out{big}.u32(uint32_t(stub.size())).u32(0).raw(stub).b, big);
+    return packet(2, flags, id, Out{big}.u32(uint32_t(stub.size())).u32(0).raw(stub).b, big);
 }
 Bytes fault(uint32_t id, uint32_t code, uint8_t flags = 3) {
-  return packet(3, flags, id, Out{}.u32(0).u32(0).u32(code).u32(0).b);
+    return packet(3, flags, id, Out{}.u32(0).u32(0).u32(code).u32(0).b);
 }
 Bytes pattern(size_t n, uint8_t seed) {
-  Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 7 + seed);
-  return b;
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(i * 7 + seed);
+    return b;
 }
-Bytes head(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + n); }
+Bytes head(const Bytes& b, size_t n) {
+    return Bytes(b.begin(), b.begin() + n);
+}
 uint32_t le32(const Bytes& b, size_t at) { // 0 when a read came back short
-  if (b.size() < at + 4) return 0;
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+    if (b.size() < at + 4)
+        return 0;
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 // The server's side of one connection; every read gives up after 10 s.
 struct Peer {
-  int fd;
-  bool read_exact(uint8_t* p, size_t n) {
-    for (ssize_t r; n > 0; p += r, n -= size_t(r))
-      if ((r = ::recv(fd, p, n, 0)) <= 0) return false;
-    return true;
-  }
-  Bytes read_packet() {
-    Bytes p(16);
-    if (!read_exact(p.data(), 16)) return {};
-    p.resize(p[8] | p[9] << 8);
-    return p.size() >= 16 && read_exact(p.data() + 16, p.size() - 16) ? p : Bytes{};
-  }
-  bool send(const Bytes& b) { return ::send(fd, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size()); }
-  int drain() { // packets the client still sends before it closes
-    int n = 0;
-    while (!read_packet().empty()) ++n;
-    return n;
-  }
-  uint32_t accept_bind(const Bytes& iface, uint16_t max_recv = 5840, bool big = false) {
-    Bytes bind = read_packet();
-    EXPECT_EQ(bind.size(), 72u);
-    if (bind.size() != 72) return 0;
-    EXPECT_EQ(Bytes(bind.begin() + 32, bind.begin() + 52), iface);
-    send(bind_ack(le32(bind, 12), big, max_recv));
-    return le32(bind, 12);
-  }
+    int fd;
+    bool read_exact(uint8_t* p, size_t n) {
+        for (ssize_t r; n > 0; p += r, n -= size_t(r))
+            if ((r = ::recv(fd, p, n, 0)) <= 0)
+                return false;
+        return true;
+    }
+    Bytes read_packet() {
+        Bytes p(16);
+        if (!read_exact(p.data(), 16))
+            return {};
+        p.resize(p[8] | p[9] << 8);
+        return p.size() >= 16 && read_exact(p.data() + 16, p.size() - 16) ? p : Bytes{};
+    }
+    bool send(const Bytes& b) { return ::send(fd, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size()); }
+    int drain() { // packets the client still sends before it closes
+        int n = 0;
+        while (!read_packet().empty())
+            ++n;
+        return n;
+    }
+    uint32_t accept_bind(const Bytes& iface, uint16_t max_recv = 5840, bool big = false) {
+        Bytes bind = read_packet();
+        EXPECT_EQ(bind.size(), 72u);
+        if (bind.size() != 72)
+            return 0;
+        EXPECT_EQ(Bytes(bind.begin() + 32, bind.begin() + 52), iface);
+        send(bind_ack(le32(bind, 12), big, max_recv));
+        return le32(bind, 12);
+    }
 };
 
 class FakeServer {
-public:
-  explicit FakeServer(std::function<void(Peer&)> script, uint16_t port = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (::bind(fd_, (sockaddr*)&a, size) != 0 || ::listen(fd_, 4) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
+  public:
+    explicit FakeServer(std::function<void(Peer&)> script, uint16_t port = 0) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(fd_, (sockaddr*)&a, size) != 0 || ::listen(fd_, 4) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        ::getsockname(fd_, (sockaddr*)&a, &size);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, script] {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 10000) != 1)
+                return;
+            Peer peer{::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)};
+            timeval limit{10, 0};
+            ::setsockopt(peer.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            script(peer);
+            ::close(peer.fd);
+        });
     }
-    ::getsockname(fd_, (sockaddr*)&a, &size);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this, script] {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 10000) != 1) return;
-      Peer peer{::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)};
-      timeval limit{10, 0};
-      ::setsockopt(peer.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      script(peer);
-      ::close(peer.fd);
-    });
-  }
-  ~FakeServer() {
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool listening() const { return fd_ >= 0; }
-  int port() const { return port_; }
+    ~FakeServer() {
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool listening() const { return fd_ >= 0; }
+    int port() const { return port_; }
 
-private:
-  int fd_ = -1, port_ = 0;
-  std::thread thread_;
+  private:
+    int fd_ = -1, port_ = 0;
+    std::thread thread_;
 };
 
-uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c,
-                 Interrupt interrupt = nullptr, void* ctx = nullptr) {
-  std::string detail;
-  return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, interrupt, ctx, c, detail);
+uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c, Interrupt interrupt = nullptr,
+                 void* ctx = nullptr) {
+    std::string detail;
+    return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, interrupt, ctx, c, detail);
 }
 
 } // namespace
 
 TEST(Binding, AcceptedForms) {
-  struct Case { const char* text; const char* host; int port; double timeout; };
-  const Case cases[] = {
-      {"ncacn_ip_tcp:dc1.example.com", "dc1.example.com", -1, 60},
-      {"ncacn_ip_tcp:127.0.0.1[1234]", "127.0.0.1", 1234, 60},
-      {"ncacn_ip_tcp:10.1.2.3[65535,timeout=2.5]", "10.1.2.3", 65535, 2.5},
-      {"ncacn_ip_tcp:dc1[timeout=0.3]", "dc1", -1, 0.3},
-      {"ncacn_ip_tcp:::1[135]", "::1", 135, 60},
-      {"ncacn_ip_tcp:fe80::1%eth0", "fe80::1%eth0", -1, 60},
-  };
-  for (const Case& c : cases) {
-    Binding b;
-    std::string error;
-    ASSERT_TRUE(parse_binding(c.text, b, error)) << c.text << ": " << error;
-    EXPECT_EQ(b.host, c.host) << c.text;
-    EXPECT_EQ(b.port, c.port) << c.text;
-    EXPECT_DOUBLE_EQ(b.timeout, c.timeout) << c.text;
-  }
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+        double timeout;
+    };
+    const Case cases[] = {
+        {"ncacn_ip_tcp:dc1.example.com", "dc1.example.com", -1, 60},
+        {"ncacn_ip_tcp:127.0.0.1[1234]", "127.0.0.1", 1234, 60},
+        {"ncacn_ip_tcp:10.1.2.3[65535,timeout=2.5]", "10.1.2.3", 65535, 2.5},
+        {"ncacn_ip_tcp:dc1[timeout=0.3]", "dc1", -1, 0.3},
+        {"ncacn_ip_tcp:::1[135]", "::1", 135, 60},
+        {"ncacn_ip_tcp:fe80::1%eth0", "fe80::1%eth0", -1, 60},
+    };
+    for (const Case& c : cases) {
+        Binding b;
+        std::string error;
+        ASSERT_TRUE(parse_binding(c.text, b, error)) << c.text << ": " << error;
+        EXPECT_EQ(b.host, c.host) << c.text;
+        EXPECT_EQ(b.port, c.port) << c.text;
+        EXPECT_DOUBLE_EQ(b.timeout, c.timeout) << c.text;
+    }
 }
 
 TEST(Binding, RefusedForms) {
-  const char* no_auth = "does not authenticate, sign or seal";
-  struct Case { const char* text; const char* says; };
-  const Case cases[] = {
-      {"ncacn_np:dc1[\\pipe\\netlogon]", no_auth}, {"ncalrpc:", no_auth},
-      {"ncacn_ip_tcp:dc1[seal]", no_auth}, {"ncacn_ip_tcp:dc1[1234,sign]", no_auth},
-      {"ncacn_ip_tcp:dc1[krb5,timeout=3]", no_auth}, {"127.0.0.1", "not a binding"},
-      {"ncacn_ip_tcp:", "host"}, {"ncacn_ip_tcp:[135]", "host"}, {"ncacn_ip_tcp:dc 1", "host"},
-      {"ncacn_ip_tcp:dc1[0]", "port"}, {"ncacn_ip_tcp:dc1[65536]", "port"},
-      {"ncacn_ip_tcp:dc1[12ab]", "port"}, {"ncacn_ip_tcp:dc1[timeout=1,135]", "port"},
-      {"ncacn_ip_tcp:dc1[135,136]", "port"}, {"ncacn_ip_tcp:dc1[timeout=abc]", "timeout"},
-      {"ncacn_ip_tcp:dc1[timeout=0]", "timeout"}, {"ncacn_ip_tcp:dc1[timeout=-1]", "timeout"},
-      {"ncacn_ip_tcp:dc1[timeout=nan]", "timeout"}, {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "twice"},
-      {"ncacn_ip_tcp:dc1[135", "]"}, {"ncacn_ip_tcp:dc1[135]x", "]"}, {"ncacn_ip_tcp:dc1[]", "empty"},
-      {"ncacn_ip_tcp:dc1[135,]", "empty"}, {"ncacn_ip_tcp:[::1][135]", "host"},
-  };
-  for (const Case& c : cases) {
-    Binding b{"untouched", 7, 1.0};
-    std::string error;
-    EXPECT_FALSE(parse_binding(c.text, b, error)) << c.text;
-    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
-    EXPECT_NE(error.find("ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]"), std::string::npos) << error;
-    EXPECT_EQ(b.host, "untouched");
-  }
+    const char* no_auth = "does not authenticate, sign or seal";
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ncacn_np:dc1[\\pipe\\netlogon]", no_auth},
+        {"ncalrpc:", no_auth},
+        {"ncacn_ip_tcp:dc1[seal]", no_auth},
+        {"ncacn_ip_tcp:dc1[1234,sign]", no_auth},
+        {"ncacn_ip_tcp:dc1[krb5,timeout=3]", no_auth},
+        {"127.0.0.1", "not a binding"},
+        {"ncacn_ip_tcp:", "host"},
+        {"ncacn_ip_tcp:[135]", "host"},
+        {"ncacn_ip_tcp:dc 1", "host"},
+        {"ncacn_ip_tcp:dc1[0]", "port"},
+        {"ncacn_ip_tcp:dc1[65536]", "port"},
+        {"ncacn_ip_tcp:dc1[12ab]", "port"},
+        {"ncacn_ip_tcp:dc1[timeout=1,135]", "port"},
+        {"ncacn_ip_tcp:dc1[135,136]", "port"},
+        {"ncacn_ip_tcp:dc1[timeout=abc]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=0]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=-1]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=nan]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "twice"},
+        {"ncacn_ip_tcp:dc1[135", "]"},
+        {"ncacn_ip_tcp:dc1[135]x", "]"},
+        {"ncacn_ip_tcp:dc1[]", "empty"},
+        {"ncacn_ip_tcp:dc1[135,]", "empty"},
+        {"ncacn_ip_tcp:[::1][135]", "host"},
+    };
+    for (const Case& c : cases) {
+        Binding b{"untouched", 7, 1.0};
+        std::string error;
+        EXPECT_FALSE(parse_binding(c.text, b, error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+        EXPECT_NE(error.find("ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]"), std::string::npos) << error;
+        EXPECT_EQ(b.host, "untouched");
+    }
 }
 
 TEST(Packets, SyntaxAndBindBytes) {
-  EXPECT_EQ(Bytes(kNetlogon.uuid, kNetlogon.uuid + 16), Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4));
-  for (const char* bad : {"12345678-1234-abcd-ef00-01234567cffg", "12345678-1234-abcd-ef0001234567cffb", ""})
-    EXPECT_THROW(syntax_from_text(bad, 1), std::invalid_argument) << bad;
-  // Header (bind, first and last, little-endian, 72 bytes, call 1), then
-  // 5840/5840, group 0, one context 0 with one transfer syntax.
-  Bytes expected = cat({{5, 0, 11, 3, 0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0,
-                         0xd0, 0x16, 0xd0, 0x16, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0},
-                        kNetlogonWire, kNdrWire});
-  EXPECT_EQ(bind_packet(1, kNetlogon), expected);
-  Bytes stub = {0xaa, 0xbb, 0xcc};
-  EXPECT_EQ(request_packet(7, 0x1a, 2, 3, stub.data(), 3),
-            (Bytes{5, 0, 0, 2, 0x10, 0, 0, 0, 27, 0, 0, 0, 7, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x1a, 0,
-                   0xaa, 0xbb, 0xcc}));
+    EXPECT_EQ(Bytes(kNetlogon.uuid, kNetlogon.uuid + 16),
+              Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4));
+    for (const char* bad :
+         {"12345678-1234-abcd-ef00-01234567cffg", "12345678-1234-abcd-ef0001234567cffb", ""})
+        EXPECT_THROW(syntax_from_text(bad, 1), std::invalid_argument) << bad;
+    // Header (bind, first and last, little-endian, 72 bytes, call 1), then
+    // 5840/5840, group 0, one context 0 with one transfer syntax.
+    Bytes expected = cat({{5,    0,    11,   3,    0x10, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0,
+                           0xd0, 0x16, 0xd0, 0x16, 0,    0, 0, 0, 1,  0, 0, 0, 0, 0, 1, 0},
+                          kNetlogonWire,
+                          kNdrWire});
+    EXPECT_EQ(bind_packet(1, kNetlogon), expected);
+    Bytes stub = {0xaa, 0xbb, 0xcc};
+    EXPECT_EQ(request_packet(7, 0x1a, 2, 3, stub.data(), 3),
+              (Bytes{5, 0, 0, 2, 0x10, 0, 0, 0, 27,   0, 0,    0,    7,   0,
+                     0, 0, 3, 0, 0,    0, 0, 0, 0x1a, 0, 0xaa, 0xbb, 0xcc}));
 }
 
 // Map request for Netlogon: pointer 0x20000 to the nil object GUID, pointer
@@ -222,290 +270,366 @@ TEST(Packets, SyntaxAndBindBytes) {
 // 4 towers wanted.  Tower: 5 floors; Netlogon 1.0 and NDR 2.0; connection-
 // oriented; TCP port 0; IPv4 0.0.0.0.
 Bytes netlogon_map_request() {
-  Bytes tower = cat({{5, 0, 19, 0, 0x0d}, Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4),
-                     {1, 0, 2, 0, 0, 0, 19, 0, 0x0d}, Bytes(kNdrWire.begin(), kNdrWire.end() - 4),
-                     {2, 0, 2, 0, 0, 0, 1, 0, 0x0b, 2, 0, 0, 0, 1, 0, 0x07, 2, 0, 0, 0,
-                      1, 0, 0x09, 4, 0, 0, 0, 0, 0}});
-  return cat({{0, 0, 2, 0}, Bytes(16, 0), {4, 0, 2, 0, 75, 0, 0, 0, 75, 0, 0, 0}, tower,
-              Bytes(1 + 20, 0), {4, 0, 0, 0}});
+    Bytes tower = cat(
+        {{5, 0, 19, 0, 0x0d},
+         Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4),
+         {1, 0, 2, 0, 0, 0, 19, 0, 0x0d},
+         Bytes(kNdrWire.begin(), kNdrWire.end() - 4),
+         {2, 0, 2, 0, 0, 0, 1, 0, 0x0b, 2, 0, 0, 0, 1, 0, 0x07, 2, 0, 0, 0, 1, 0, 0x09, 4, 0, 0, 0, 0, 0}});
+    return cat({{0, 0, 2, 0},
+                Bytes(16, 0),
+                {4, 0, 2, 0, 75, 0, 0, 0, 75, 0, 0, 0},
+                tower,
+                Bytes(1 + 20, 0),
+                {4, 0, 0, 0}});
 }
 
 TEST(Packets, MapRequestBytes) {
-  ASSERT_EQ(netlogon_map_request().size(), 4 + 16 + 4 + 8 + 75 + 1 + 20 + 4u);
-  EXPECT_EQ(map_request(kNetlogon), netlogon_map_request());
+    ASSERT_EQ(netlogon_map_request().size(), 4 + 16 + 4 + 8 + 75 + 1 + 20 + 4u);
+    EXPECT_EQ(map_request(kNetlogon), netlogon_map_request());
 }
 
 Bytes tcp_tower(uint16_t port) {
-  return cat({{5, 0, 19, 0, 0x0d}, Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4), {1, 0, 2, 0, 0, 0},
-              {19, 0, 0x0d}, Bytes(kNdrWire.begin(), kNdrWire.end() - 4), {2, 0, 2, 0, 0, 0},
-              {1, 0, 0x0b, 2, 0, 0, 0, 1, 0, 0x07, 2, 0, uint8_t(port >> 8), uint8_t(port),
-               1, 0, 0x09, 4, 0, 127, 0, 0, 1}});
+    return cat({{5, 0, 19, 0, 0x0d},
+                Bytes(kNetlogonWire.begin(), kNetlogonWire.end() - 4),
+                {1, 0, 2, 0, 0, 0},
+                {19, 0, 0x0d},
+                Bytes(kNdrWire.begin(), kNdrWire.end() - 4),
+                {2, 0, 2, 0, 0, 0},
+                {1, 0, 0x0b, 2, 0, 0,   0, 1, 0, 0x07, 2, 0, uint8_t(port >> 8), uint8_t(port),
+                 1, 0, 0x09, 4, 0, 127, 0, 0, 1}});
 }
 // An answer with `towers` (an empty entry is a null pointer); tower bytes stay
 // little-endian whatever the answer's order.
 Bytes map_answer(bool big, const std::vector<Bytes>& towers, uint32_t status, uint32_t offset = 0) {
-  Out o{big};
-  o.raw(Bytes(20, 0)).u32(uint32_t(towers.size())).u32(8).u32(offset).u32(uint32_t(towers.size()));
-  for (size_t i = 0; i < towers.size(); ++i) o.u32(towers[i].empty() ? 0 : uint32_t(0x20000 + 4 * i));
-  for (const Bytes& t : towers) {
-    if (t.empty()) continue;
-    o.u32(uint32_t(t.size())).u32(uint32_t(t.size())).raw(t);
-    while (o.b.size() % 4) o.u8(0);
-  }
-  return o.u32(status).b;
+    Out o{big};
+    o.raw(Bytes(20, 0)).u32(uint32_t(towers.size())).u32(8).u32(offset).u32(uint32_t(towers.size()));
+    for (size_t i = 0; i < towers.size(); ++i)
+        o.u32(towers[i].empty() ? 0 : uint32_t(0x20000 + 4 * i));
+    for (const Bytes& t : towers) {
+        if (t.empty())
+            continue;
+        o.u32(uint32_t(t.size())).u32(uint32_t(t.size())).raw(t);
+        while (o.b.size() % 4)
+            o.u8(0);
+    }
+    return o.u32(status).b;
 }
 
 TEST(Packets, MapAnswers) {
-  Bytes no_tcp = head(tcp_tower(1), 2 + 25 + 25); // the two syntax floors only
-  no_tcp[0] = 2;
-  struct Case { const char* name; Bytes answer; bool big; uint32_t status; uint16_t port; };
-  const Case cases[] = {
-      {"little-endian", map_answer(false, {tcp_tower(49664)}, 0), false, 0, 49664},
-      {"big-endian", map_answer(true, {tcp_tower(49665)}, 0), true, 0, 49665},
-      {"first usable tower", map_answer(false, {{}, tcp_tower(0), no_tcp, tcp_tower(1026), tcp_tower(7)}, 0), false, 0, 1026},
-      {"not registered", map_answer(false, {}, 0x16c9a0d6), false, 0xC0020036, 0},
-      {"status with a tower", map_answer(false, {tcp_tower(5)}, 1), false, 0xC0020036, 0},
-      {"no tower", map_answer(false, {}, 0), false, 0xC0020036, 0},
-      {"no TCP floor", map_answer(false, {no_tcp}, 0), false, 0xC0020036, 0},
-      {"port 0", map_answer(false, {tcp_tower(0)}, 0), false, 0xC0020036, 0},
-      {"offset", map_answer(false, {tcp_tower(5)}, 0, 1), false, 0xC00000C3, 0},
-      {"truncated", head(map_answer(false, {tcp_tower(5)}, 0), 60), false, 0xC00000C3, 0},
-      {"huge count", Out{}.raw(Bytes(20, 0)).u32(1 << 30).u32(1 << 30).u32(0).u32(1 << 30).b, false, 0xC00000C3, 0},
-  };
-  for (const Case& c : cases) {
-    uint16_t port = 0;
-    std::string detail;
-    EXPECT_EQ(map_port(c.answer.data(), c.answer.size(), c.big, port, detail), c.status) << c.name;
-    if (c.status == 0) EXPECT_EQ(port, c.port) << c.name;
-    else EXPECT_FALSE(detail.empty()) << c.name;
-  }
+    Bytes no_tcp = head(tcp_tower(1), 2 + 25 + 25); // the two syntax floors only
+    no_tcp[0] = 2;
+    struct Case {
+        const char* name;
+        Bytes answer;
+        bool big;
+        uint32_t status;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"little-endian", map_answer(false, {tcp_tower(49664)}, 0), false, 0, 49664},
+        {"big-endian", map_answer(true, {tcp_tower(49665)}, 0), true, 0, 49665},
+        {"first usable tower",
+         map_answer(false, {{}, tcp_tower(0), no_tcp, tcp_tower(1026), tcp_tower(7)}, 0), false, 0, 1026},
+        {"not registered", map_answer(false, {}, 0x16c9a0d6), false, 0xC0020036, 0},
+        {"status with a tower", map_answer(false, {tcp_tower(5)}, 1), false, 0xC0020036, 0},
+        {"no tower", map_answer(false, {}, 0), false, 0xC0020036, 0},
+        {"no TCP floor", map_answer(false, {no_tcp}, 0), false, 0xC0020036, 0},
+        {"port 0", map_answer(false, {tcp_tower(0)}, 0), false, 0xC0020036, 0},
+        {"offset", map_answer(false, {tcp_tower(5)}, 0, 1), false, 0xC00000C3, 0},
+        {"truncated", head(map_answer(false, {tcp_tower(5)}, 0), 60), false, 0xC00000C3, 0},
+        {"huge count", Out{}.raw(Bytes(20, 0)).u32(1 << 30).u32(1 << 30).u32(0).u32(1 << 30).b, false,
+         0xC00000C3, 0},
+    };
+    for (const Case& c : cases) {
+        uint16_t port = 0;
+        std::string detail;
+        EXPECT_EQ(map_port(c.answer.data(), c.answer.size(), c.big, port, detail), c.status) << c.name;
+        if (c.status == 0)
+            EXPECT_EQ(port, c.port) << c.name;
+        else
+            EXPECT_FALSE(detail.empty()) << c.name;
+    }
 }
 
 TEST(Loopback, FragmentsBothWays) {
-  // The server takes 1030 bytes: 24 of headers and 1000 stub bytes, the
-  // largest multiple of 8 that fits.
-  struct Case { size_t len; std::vector<size_t> fragments; };
-  const std::vector<Case> cases = {{0, {0}}, {999, {999}}, {1000, {1000}}, {2000, {1000, 1000}}, {2500, {1000, 1000, 500}}};
-  const Bytes answer = pattern(27, 3);
-  FakeServer server([&](Peer& peer) {
-    uint32_t id = peer.accept_bind(kNetlogonWire, 1030);
-    EXPECT_EQ(id, 1u);
-    for (const Case& c : cases) {
-      ++id;
-      Bytes stub;
-      std::vector<size_t> sizes;
-      for (bool last = false; !last;) {
-        Bytes p = peer.read_packet();
-        ASSERT_GE(p.size(), 24u);
-        EXPECT_LE(p.size(), 1030u);
-        EXPECT_EQ(p[2], 0);
-        EXPECT_EQ(p[3] & 1, sizes.empty() ? 1 : 0);
-        EXPECT_EQ(le32(p, 12), id);
-        EXPECT_EQ(le32(p, 20), 0x00090000u); // context 0, operation 9
-        last = p[3] & 2;
-        sizes.push_back(p.size() - 24);
-        stub.insert(stub.end(), p.begin() + 24, p.end());
-      }
-      EXPECT_EQ(sizes, c.fragments);
-      EXPECT_EQ(stub, pattern(c.len, 1));
-      peer.send(cat({response(id, 1, Bytes(answer.begin(), answer.begin() + 8)),
-                     response(id, 0, Bytes(answer.begin() + 8, answer.begin() + 24)),
-                     response(id, 2, Bytes(answer.begin() + 24, answer.end()))}));
+    // The server takes 1030 bytes: 24 of headers and 1000 stub bytes, the
+    // largest multiple of 8 that fits.
+    struct Case {
+        size_t len;
+        std::vector<size_t> fragments;
+    };
+    const std::vector<Case> cases = {
+        {0, {0}}, {999, {999}}, {1000, {1000}}, {2000, {1000, 1000}}, {2500, {1000, 1000, 500}}};
+    const Bytes answer = pattern(27, 3);
+    FakeServer server([&](Peer& peer) {
+        uint32_t id = peer.accept_bind(kNetlogonWire, 1030);
+        EXPECT_EQ(id, 1u);
+        for (const Case& c : cases) {
+            ++id;
+            Bytes stub;
+            std::vector<size_t> sizes;
+            for (bool last = false; !last;) {
+                Bytes p = peer.read_packet();
+                ASSERT_GE(p.size(), 24u);
+                EXPECT_LE(p.size(), 1030u);
+                EXPECT_EQ(p[2], 0);
+                EXPECT_EQ(p[3] & 1, sizes.empty() ? 1 : 0);
+                EXPECT_EQ(le32(p, 12), id);
+                EXPECT_EQ(le32(p, 20), 0x00090000u); // context 0, operation 9
+                last = p[3] & 2;
+                sizes.push_back(p.size() - 24);
+                stub.insert(stub.end(), p.begin() + 24, p.end());
+            }
+            EXPECT_EQ(sizes, c.fragments);
+            EXPECT_EQ(stub, pattern(c.len, 1));
+            peer.send(cat({response(id, 1, Bytes(answer.begin(), answer.begin() + 8)),
+                           response(id, 0, Bytes(answer.begin() + 8, answer.begin() + 24)),
+                           response(id, 2, Bytes(answer.begin() + 24, answer.end()))}));
+        }
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    for (const Case& k : cases) {
+        Bytes stub = pattern(k.len, 1), got;
+        bool big = true;
+        std::string detail;
+        ASSERT_EQ(c->call(9, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+        EXPECT_EQ(got, answer);
+        EXPECT_FALSE(big);
     }
-  });
-  std::unique_ptr<Connection> c;
-  ASSERT_EQ(open_to(server.port(), 5, c), 0u);
-  for (const Case& k : cases) {
-    Bytes stub = pattern(k.len, 1), got;
-    bool big = true;
-    std::string detail;
-    ASSERT_EQ(c->call(9, stub.data(), stub.size(), got, big, detail), 0u) << detail;
-    EXPECT_EQ(got, answer);
-    EXPECT_FALSE(big);
-  }
 }
 
 TEST(Loopback, BigEndianServer) {
-  const Bytes answer = pattern(13, 5);
-  FakeServer server([&](Peer& peer) {
-    uint32_t id = peer.accept_bind(kNetlogonWire, 512, true) + 1;
-    Bytes first = peer.read_packet(), second = peer.read_packet();
-    EXPECT_EQ(first.size(), 24u + 488);  // 512 read big-endian from the ack
-    EXPECT_EQ(second.size(), 24u + 112);
-    peer.send(cat({response(id, 1, Bytes(answer.begin(), answer.begin() + 8), true),
-                   response(id, 2, Bytes(answer.begin() + 8, answer.end()), true)}));
-  });
-  std::unique_ptr<Connection> c;
-  ASSERT_EQ(open_to(server.port(), 5, c), 0u);
-  Bytes stub(600, 0x11), got;
-  bool big = false;
-  std::string detail;
-  ASSERT_EQ(c->call(0, stub.data(), stub.size(), got, big, detail), 0u) << detail;
-  EXPECT_TRUE(big);
-  EXPECT_EQ(got, answer);
+    const Bytes answer = pattern(13, 5);
+    FakeServer server([&](Peer& peer) {
+        uint32_t id = peer.accept_bind(kNetlogonWire, 512, true) + 1;
+        Bytes first = peer.read_packet(), second = peer.read_packet();
+        EXPECT_EQ(first.size(), 24u + 488); // 512 read big-endian from the ack
+        EXPECT_EQ(second.size(), 24u + 112);
+        peer.send(cat({response(id, 1, Bytes(answer.begin(), answer.begin() + 8), true),
+                       response(id, 2, Bytes(answer.begin() + 8, answer.end()), true)}));
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    Bytes stub(600, 0x11), got;
+    bool big = false;
+    std::string detail;
+    ASSERT_EQ(c->call(0, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+    EXPECT_TRUE(big);
+    EXPECT_EQ(got, answer);
 }
 
 TEST(Loopback, FaultsKeepTheConnection) {
-  const std::pair<uint32_t, uint32_t> cases[] = {{0x1C010002, 0xC002002E}, {0x1C010003, 0xC0020012},
-      {5, 0xC0000022}, {0x6F7, 0xC003000C}, {0, 0xC002001B}, {0x1C00001A, 0xC002001B}};
-  FakeServer server([&](Peer& peer) {
-    peer.accept_bind(kNetlogonWire);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      peer.send(fault(le32(peer.read_packet(), 12), cases[i].first));
-      peer.send(response(le32(peer.read_packet(), 12), 3, {1, 2, 3}));
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x1C010002, 0xC002002E}, {0x1C010003, 0xC0020012},
+                                                   {5, 0xC0000022},          {0x6F7, 0xC003000C},
+                                                   {0, 0xC002001B},          {0x1C00001A, 0xC002001B}};
+    FakeServer server([&](Peer& peer) {
+        peer.accept_bind(kNetlogonWire);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            peer.send(fault(le32(peer.read_packet(), 12), cases[i].first));
+            peer.send(response(le32(peer.read_packet(), 12), 3, {1, 2, 3}));
+        }
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    for (auto [code, status] : cases) {
+        Bytes got;
+        bool big;
+        std::string detail;
+        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), status) << std::hex << code;
+        EXPECT_TRUE(got.empty());
+        ASSERT_TRUE(c->is_open());
+        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), 0u) << detail;
+        EXPECT_EQ(got, (Bytes{1, 2, 3}));
     }
-  });
-  std::unique_ptr<Connection> c;
-  ASSERT_EQ(open_to(server.port(), 5, c), 0u);
-  for (auto [code, status] : cases) {
-    Bytes got;
-    bool big;
-    std::string detail;
-    EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), status) << std::hex << code;
-    EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(c->is_open());
-    EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), 0u) << detail;
-    EXPECT_EQ(got, (Bytes{1, 2, 3}));
-  }
 }
 
 TEST(Loopback, BindAnswers) {
-  struct Case { const char* name; std::function<Bytes(uint32_t)> answer; uint32_t status; };
-  const Case cases[] = {
-      {"nak", [](uint32_t id) { return packet(13, 3, id, {4, 0}); }, 0xC0000022},
-      {"ack refusing", [](uint32_t id) { return bind_ack(id, false, 5840, 2); }, 0xC0000022},
-      {"other transfer syntax", [](uint32_t id) { return bind_ack(id, false, 5840, 0, false); }, 0xC00000C3},
-      {"tiny fragments", [](uint32_t id) { return bind_ack(id, false, 31); }, 0xC00000C3},
-      {"other call id", [](uint32_t id) { return bind_ack(id + 1, false, 5840); }, 0xC00000C3},
-  };
-  for (const Case& k : cases) {
-    FakeServer server([&](Peer& peer) { peer.send(k.answer(le32(peer.read_packet(), 12))); });
-    std::unique_ptr<Connection> c;
-    EXPECT_EQ(open_to(server.port(), 5, c), k.status) << k.name;
-    EXPECT_EQ(c, nullptr);
-  }
+    struct Case {
+        const char* name;
+        std::function<Bytes(uint32_t)> answer;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"nak",
+         [](uint32_t id) {
+             return packet(13, 3, id, {4, 0});
+         },
+         0xC0000022},
+        {"ack refusing", [](uint32_t id) { return bind_ack(id, false, 5840, 2); }, 0xC0000022},
+        {"other transfer syntax", [](uint32_t id) { return bind_ack(id, false, 5840, 0, false); },
+         0xC00000C3},
+        {"tiny fragments", [](uint32_t id) { return bind_ack(id, false, 31); }, 0xC00000C3},
+        {"other call id", [](uint32_t id) { return bind_ack(id + 1, false, 5840); }, 0xC00000C3},
+    };
+    for (const Case& k : cases) {
+        FakeServer server([&](Peer& peer) { peer.send(k.answer(le32(peer.read_packet(), 12))); });
+        std::unique_ptr<Connection> c;
+        EXPECT_EQ(open_to(server.port(), 5, c), k.status) << k.name;
+        EXPECT_EQ(c, nullptr);
+    }
 }
 
 struct Alarm {
-  bool armed = false;
-  Clock::time_point start;
+    bool armed = false;
+    Clock::time_point start;
 };
 bool after_200ms(void* ctx) {
-  auto* a = static_cast<Alarm*>(ctx);
-  return a->armed && Clock::now() - a->start > std::chrono::milliseconds(200);
+    auto* a = static_cast<Alarm*>(ctx);
+    return a->armed && Clock::now() - a->start > std::chrono::milliseconds(200);
 }
 void trickle(Peer& p, uint32_t id) { // one byte every 100 ms
-  for (uint8_t b : response(id, 3, Bytes(64, 0))) {
-    if (!p.send({b})) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    for (uint8_t b : response(id, 3, Bytes(64, 0))) {
+        if (!p.send({b}))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 TEST(Loopback, BrokenExchangesCloseTheConnection) {
-  struct Case {
-    const char* name;
-    std::function<void(Peer&, uint32_t)> act;
-    uint32_t status = 0xC00000C3;
-    double timeout = 5, min_s = 0, max_s = 2;
-    bool cancel = false;
-  };
-  const Case cases[] = {
-      {"hang-up mid-packet", [](Peer& p, uint32_t id) { p.send(head(response(id, 3, {}), 10)); ::shutdown(p.fd, SHUT_RDWR); }, 0xC000020C},
-      {"silence", [](Peer&, uint32_t) {}, 0xC00000B5, 0.3, 0.29, 0.8},
-      {"trickle", trickle, 0xC00000B5, 0.3, 0.29, 0.8},
-      {"cancelled", [](Peer&, uint32_t) {}, 0xC0000120, 60, 0.2, 0.5, true},
-      {"garbage", [](Peer& p, uint32_t) { p.send({'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '4', '0', '0', '\r', '\n', '\r', '\n'}); }},
-      {"version 4.0", [](Peer& p, uint32_t id) { Bytes r = response(id, 3, {1}); r[0] = 4; p.send(r); }},
-      {"other call id", [](Peer& p, uint32_t id) { p.send(response(id + 1, 3, {1})); }},
-      {"bind ack to a call", [](Peer& p, uint32_t id) { p.send(bind_ack(id, false, 5840)); }},
-      {"no first flag", [](Peer& p, uint32_t id) { p.send(response(id, 2, {1})); }},
-      {"fragment over 5840", [](Peer& p, uint32_t id) { Bytes r = response(id, 3, {}); r[8] = 0x70; r[9] = 0x17; p.send(r); }},
-      {"fault with more to come", [](Peer& p, uint32_t id) { p.send(fault(id, 5, 1)); }, 0xC0000022},
-      {"other context", [](Peer& p, uint32_t id) { p.send(packet(2, 3, id, Out{}.u32(0).u16(1).u16(0).b)); }},
-      {"byte order changes", [](Peer& p, uint32_t id) { p.send(cat({response(id, 1, Bytes(8, 0)), response(id, 2, {1}, true)})); }},
-      {"authentication trailer", [](Peer& p, uint32_t id) { Bytes r = response(id, 3, Bytes(16, 0)); r[10] = 8; p.send(r); }},
-      {"fragment under 24", [](Peer& p, uint32_t id) { p.send(packet(2, 3, id, {0, 0})); }},
-  };
-  for (const Case& k : cases) {
-    FakeServer server([&](Peer& peer) {
-      peer.accept_bind(kNetlogonWire);
-      k.act(peer, le32(peer.read_packet(), 12));
-      EXPECT_EQ(peer.drain(), 0) << k.name << ": a request after the failure";
-    });
-    Alarm alarm;
-    std::unique_ptr<Connection> c;
-    ASSERT_EQ(open_to(server.port(), k.timeout, c, k.cancel ? after_200ms : nullptr, &alarm), 0u);
-    Bytes got;
-    bool big;
-    std::string detail;
-    alarm = {true, Clock::now()};
-    EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), k.status) << k.name << ": " << detail;
-    double took = std::chrono::duration<double>(Clock::now() - alarm.start).count();
-    EXPECT_GE(took, k.min_s) << k.name;
-    EXPECT_LE(took, k.max_s) << k.name;
-    EXPECT_FALSE(c->is_open()) << k.name;
-    EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), 0xC000020Cu) << k.name;
-  }
+    struct Case {
+        const char* name;
+        std::function<void(Peer&, uint32_t)> act;
+        uint32_t status = 0xC00000C3;
+        double timeout = 5, min_s = 0, max_s = 2;
+        bool cancel = false;
+    };
+    const Case cases[] = {
+        {"hang-up mid-packet",
+         [](Peer& p, uint32_t id) {
+             p.send(head(response(id, 3, {}), 10));
+             ::shutdown(p.fd, SHUT_RDWR);
+         },
+         0xC000020C},
+        {"silence", [](Peer&, uint32_t) {}, 0xC00000B5, 0.3, 0.29, 0.8},
+        {"trickle", trickle, 0xC00000B5, 0.3, 0.29, 0.8},
+        {"cancelled", [](Peer&, uint32_t) {}, 0xC0000120, 60, 0.2, 0.5, true},
+        {"garbage",
+         [](Peer& p, uint32_t) {
+             p.send({'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '4', '0', '0', '\r', '\n', '\r', '\n'});
+         }},
+        {"version 4.0",
+         [](Peer& p, uint32_t id) {
+             Bytes r = response(id, 3, {1});
+             r[0] = 4;
+             p.send(r);
+         }},
+        {"other call id", [](Peer& p, uint32_t id) { p.send(response(id + 1, 3, {1})); }},
+        {"bind ack to a call", [](Peer& p, uint32_t id) { p.send(bind_ack(id, false, 5840)); }},
+        {"no first flag", [](Peer& p, uint32_t id) { p.send(response(id, 2, {1})); }},
+        {"fragment over 5840",
+         [](Peer& p, uint32_t id) {
+             Bytes r = response(id, 3, {});
+             r[8] = 0x70;
+             r[9] = 0x17;
+             p.send(r);
+         }},
+        {"fault with more to come", [](Peer& p, uint32_t id) { p.send(fault(id, 5, 1)); }, 0xC0000022},
+        {"other context",
+         [](Peer& p, uint32_t id) { p.send(packet(2, 3, id, Out{}.u32(0).u16(1).u16(0).b)); }},
+        {"byte order changes",
+         [](Peer& p, uint32_t id) {
+             p.send(cat({response(id, 1, Bytes(8, 0)), response(id, 2, {1}, true)}));
+         }},
+        {"authentication trailer",
+         [](Peer& p, uint32_t id) {
+             Bytes r = response(id, 3, Bytes(16, 0));
+             r[10] = 8;
+             p.send(r);
+         }},
+        {"fragment under 24",
+         [](Peer& p, uint32_t id) {
+             p.send(packet(2, 3, id, {0, 0}));
+         }},
+    };
+    for (const Case& k : cases) {
+        FakeServer server([&](Peer& peer) {
+            peer.accept_bind(kNetlogonWire);
+            k.act(peer, le32(peer.read_packet(), 12));
+            EXPECT_EQ(peer.drain(), 0) << k.name << ": a request after the failure";
+        });
+        Alarm alarm;
+        std::unique_ptr<Connection> c;
+        ASSERT_EQ(open_to(server.port(), k.timeout, c, k.cancel ? after_200ms : nullptr, &alarm), 0u);
+        Bytes got;
+        bool big;
+        std::string detail;
+        alarm = {true, Clock::now()};
+        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), k.status) << k.name << ": " << detail;
+        double took = std::chrono::duration<double>(Clock::now() - alarm.start).count();
+        EXPECT_GE(took, k.min_s) << k.name;
+        EXPECT_LE(took, k.max_s) << k.name;
+        EXPECT_FALSE(c->is_open()) << k.name;
+        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), 0xC000020Cu) << k.name;
+    }
 }
 
 TEST(Loopback, AnswerAbove64MiBStopsEarly) {
-  std::atomic<size_t> sent{0};
-  {
-    FakeServer server([&](Peer& peer) {
-      peer.accept_bind(kNetlogonWire);
-      Bytes p = response(le32(peer.read_packet(), 12), 1, Bytes(5816, 0x5a));
-      p[16] = p[17] = p[18] = p[19] = 0xff; // a size hint of 4 GiB must reserve nothing
-      for (int i = 0; i < 40000 && peer.send(p); ++i, p[3] = 0) sent += p.size(); // never a last fragment
-    });
-    std::unique_ptr<Connection> c;
-    ASSERT_EQ(open_to(server.port(), 30, c), 0u);
-    Bytes got;
-    bool big;
-    std::string detail;
-    EXPECT_EQ(c->call(0, nullptr, 0, got, big, detail), 0xC000009Au) << detail;
-    EXPECT_TRUE(got.empty());
-    EXPECT_FALSE(c->is_open());
-  } // the server has finished: `sent` is final
-  EXPECT_GT(sent.load(), size_t(64) << 20);
-  EXPECT_LT(sent.load(), size_t(80) << 20) << "kept reading after the limit";
+    std::atomic<size_t> sent{0};
+    {
+        FakeServer server([&](Peer& peer) {
+            peer.accept_bind(kNetlogonWire);
+            Bytes p = response(le32(peer.read_packet(), 12), 1, Bytes(5816, 0x5a));
+            p[16] = p[17] = p[18] = p[19] = 0xff; // a size hint of 4 GiB must reserve nothing
+            for (int i = 0; i < 40000 && peer.send(p); ++i, p[3] = 0)
+                sent += p.size(); // never a last fragment
+        });
+        std::unique_ptr<Connection> c;
+        ASSERT_EQ(open_to(server.port(), 30, c), 0u);
+        Bytes got;
+        bool big;
+        std::string detail;
+        EXPECT_EQ(c->call(0, nullptr, 0, got, big, detail), 0xC000009Au) << detail;
+        EXPECT_TRUE(got.empty());
+        EXPECT_FALSE(c->is_open());
+    } // the server has finished: `sent` is final
+    EXPECT_GT(sent.load(), size_t(64) << 20);
+    EXPECT_LT(sent.load(), size_t(80) << 20) << "kept reading after the limit";
 }
 
 TEST(Loopback, ConnectionRefused) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ASSERT_EQ(::bind(fd, (sockaddr*)&a, size), 0);
-  ::getsockname(fd, (sockaddr*)&a, &size);
-  ::close(fd); // bound, never listening: the port refuses
-  std::unique_ptr<Connection> c;
-  std::string detail;
-  EXPECT_EQ(Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon, nullptr, nullptr, c, detail), 0xC0000236u);
-  EXPECT_NE(detail.find(std::to_string(ntohs(a.sin_port))), std::string::npos) << detail;
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ASSERT_EQ(::bind(fd, (sockaddr*)&a, size), 0);
+    ::getsockname(fd, (sockaddr*)&a, &size);
+    ::close(fd); // bound, never listening: the port refuses
+    std::unique_ptr<Connection> c;
+    std::string detail;
+    EXPECT_EQ(
+        Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon, nullptr, nullptr, c, detail),
+        0xC0000236u);
+    EXPECT_NE(detail.find(std::to_string(ntohs(a.sin_port))), std::string::npos) << detail;
 }
 
 TEST(Loopback, EndpointMapperGivesThePort) {
-  std::atomic<int> target_port{0};
-  FakeServer mapper([&](Peer& peer) {
-    peer.accept_bind(kMapperWire);
-    Bytes p = peer.read_packet();
-    ASSERT_GE(p.size(), 24u);
-    EXPECT_EQ(p[22], 3); // the map operation
-    EXPECT_EQ(Bytes(p.begin() + 24, p.end()), netlogon_map_request());
-    peer.send(response(le32(p, 12), 3, map_answer(false, {tcp_tower(uint16_t(target_port))}, 0)));
-  }, 135);
-  if (!mapper.listening()) GTEST_SKIP() << "cannot listen on 127.0.0.1 port 135";
-  FakeServer target([](Peer& peer) {
-    peer.accept_bind(kNetlogonWire);
-    peer.send(response(le32(peer.read_packet(), 12), 3, {7}));
-  });
-  target_port = target.port();
-  std::unique_ptr<Connection> c;
-  std::string detail;
-  ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, nullptr, nullptr, c, detail), 0u) << detail;
-  Bytes got;
-  bool big;
-  ASSERT_EQ(c->call(0, nullptr, 0, got, big, detail), 0u) << detail;
-  EXPECT_EQ(got, Bytes{7});
+    std::atomic<int> target_port{0};
+    FakeServer mapper(
+        [&](Peer& peer) {
+            peer.accept_bind(kMapperWire);
+            Bytes p = peer.read_packet();
+            ASSERT_GE(p.size(), 24u);
+            EXPECT_EQ(p[22], 3); // the map operation
+            EXPECT_EQ(Bytes(p.begin() + 24, p.end()), netlogon_map_request());
+            peer.send(response(le32(p, 12), 3, map_answer(false, {tcp_tower(uint16_t(target_port))}, 0)));
+        },
+        135);
+    if (!mapper.listening())
+        GTEST_SKIP() << "cannot listen on 127.0.0.1 port 135";
+    FakeServer target([](Peer& peer) {
+        peer.accept_bind(kNetlogonWire);
+        peer.send(response(le32(peer.read_packet(), 12), 3, {7}));
+    });
+    target_port = target.port();
+    std::unique_ptr<Connection> c;
+    std::string detail;
+    ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, nullptr, nullptr, c, detail), 0u)
+        << detail;
+    Bytes got;
+    bool big;
+    ASSERT_EQ(c->call(0, nullptr, 0, got, big, detail), 0u) << detail;
+    EXPECT_EQ(got, Bytes{7});
 }

@@ -18,13 +18,14 @@ using kelta::TypeEntry;
 #define SAMR_TYPES(X)                                                                                        \
     X(samr_Password, "Password")                                                                             \
     X(samr_LogonHours, "LogonHours")                                                                         \
-    X(samr_RidWithAttribute, "RidWithAttribute") X(samr_RidWithAttributeArray, "RidWithAttributeArray")      \
-        X(samr_DomInfo1, "DomInfo1")
+    X(samr_RidWithAttribute, "RidWithAttribute")                                                             \
+    X(samr_RidWithAttributeArray, "RidWithAttributeArray") X(samr_DomInfo1, "DomInfo1")
 #define LSA_TYPES(X)                                                                                         \
     X(lsa_String, "String")                                                                                  \
     X(lsa_StringLarge, "StringLarge")                                                                        \
-    X(lsa_BinaryString, "BinaryString") X(lsa_SidEntry, "SidEntry") X(lsa_SidArray, "SidArray")              \
-        X(lsa_RefDomain, "RefDomain") X(lsa_RefDomainList, "RefDomainList") X(lsa_TransName, "TransName")    \
+    X(lsa_BinaryString, "BinaryString")                                                                      \
+    X(lsa_SidEntry, "SidEntry") X(lsa_SidArray, "SidArray") X(lsa_RefDomain, "RefDomain")                    \
+        X(lsa_RefDomainList, "RefDomainList") X(lsa_TransName, "TransName")                                  \
             X(lsa_TransNameArray, "TransNameArray") X(lsa_ForestTrustDomain, "ForestTrustDomain")            \
                 X(lsa_ForestTrustBytes, "ForestTrustBytes") X(lsa_ForestTrustData, "ForestTrustData")        \
                     X(lsa_ForestTrustRecord, "ForestTrustRecord")                                            \
