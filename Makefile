@@ -73,3 +73,10 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(SANBLD)
+
+# make demo           install missing packages, build, run examples/demo.py against the stand-in
+.PHONY: demo
+demo:
+	bash tools/install-deps.sh
+	$(MAKE) --no-print-directory build
+	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py

@@ -423,3 +423,13 @@ def test_ctrl_c_stops_a_waiting_call(sender):
     what, took = out.split()
     assert what == "interrupted", f"outcome {what} after {took} s"
     assert float(took) < 0.3 + PROMPT
+
+
+def test_demo_against_the_standin():
+    demo = os.path.join(os.path.dirname(TESTS), "examples", "demo.py")
+    child = subprocess.run([sys.executable, demo], capture_output=True, text=True, timeout=60,
+                           stdin=subprocess.DEVNULL)
+    assert child.returncode == 0, child.stderr
+    assert "CHECKS NO SECRETS" in child.stdout
+    assert "alice is logged on" in child.stdout
+    assert f"NTSTATUSError {STATUS_LOGON_FAILURE:#010x}" in child.stdout
