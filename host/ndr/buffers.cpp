@@ -174,14 +174,14 @@ int push_referent(ndr_push* ndr, const void* target) {
     return push_word(ndr, id);
 }
 
-int pull_need(ndr_pull* ndr, size_t n) {
+int pull_need(ndr_pull* ndr, uint64_t n) {
     if (n > pull_left(ndr))
-        return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%zu bytes needed at offset %u, %u left", n, ndr->offset,
-                        pull_left(ndr));
+        return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%llu bytes needed at offset %u, %u left",
+                        (unsigned long long)n, ndr->offset, pull_left(ndr));
     return NDR_ERR_SUCCESS;
 }
 
-int pull_bytes(ndr_pull* ndr, size_t n, const uint8_t** at) {
+int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at) {
     NDR_CHECK(pull_need(ndr, n));
     *at = ndr->data + ndr->offset;
     ndr->offset += uint32_t(n);
@@ -268,7 +268,7 @@ int push_units(ndr_push* ndr, const std::u16string& units) {
 
 int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out) {
     const uint8_t* b;
-    NDR_CHECK(pull_bytes(ndr, size_t(n) * 2, &b));
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
     out->resize(n);
     for (uint32_t i = 0; i < n; i++)

@@ -198,7 +198,7 @@ int pull_varying_items(ndr_pull* ndr, const char* name, uint64_t want, unsigned 
     if (n != want)
         return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u items where the record says %llu", name, n,
                         (unsigned long long)want);
-    NDR_CHECK(pull_need(ndr, size_t(n) * width));
+    NDR_CHECK(pull_need(ndr, uint64_t(n) * width));
     auto* items = static_cast<uint8_t*>(talloc_zero_size(holder, size_t(n) * width));
     if (!items)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", name);

@@ -156,6 +156,8 @@ int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_
     if (n * (min ? min : 1) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu items cannot fit in the %u bytes left", m.name,
                         (unsigned long long)n, pull_left(ndr));
+    if (m.size && n > SIZE_MAX / m.size)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu items", m.name, (unsigned long long)n);
     auto* a = static_cast<uint8_t*>(alloc_zero(holder, size_t(n) * m.size, m.type ? m.type->name : "array"));
     if (!a)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu items", m.name, (unsigned long long)n);

@@ -45,8 +45,9 @@ int push_referent(ndr_push* ndr, const void* target);
 inline uint32_t pull_left(const ndr_pull* ndr) {
     return ndr->data_size - ndr->offset;
 }
-int pull_need(ndr_pull* ndr, size_t n);
-int pull_bytes(ndr_pull* ndr, size_t n, const uint8_t** at);
+// Sizes are 64-bit so that a count times an item size cannot wrap, even where size_t is 32 bits.
+int pull_need(ndr_pull* ndr, uint64_t n);
+int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at);
 int pull_align(ndr_pull* ndr, unsigned n);
 int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v);
 int pull_halves(ndr_pull* ndr, uint64_t* v);

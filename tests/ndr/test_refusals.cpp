@@ -8,6 +8,7 @@
 
 #include "host/ndr/ndr.h"
 #include "librpc/gen_ndr/records/domain_info.h"
+#include "librpc/gen_ndr/records/logon.h"
 #include "librpc/gen_ndr/records/op_secure_channel.h"
 #include "tests/ndr/harness.h"
 
@@ -225,6 +226,34 @@ int pack(void* ctx, const void* rec, const Type* t, std::string* hex = nullptr) 
 
 template <class T> int pack(void* ctx, const T& rec, std::string* hex = nullptr) {
     return pack(ctx, &rec, kelta::type_of<T>(), hex);
+}
+
+// A varying array's size and maximum go out as the larger of the size and the count.
+TEST(Packing, AVaryingArrayStatesAtLeastItsCount) {
+    void* ctx = talloc_new(nullptr);
+    netr_ChallengeResponse r{};
+    r.length = 3;
+    r.size = 1;
+    r.data.p = static_cast<uint8_t*>(talloc_memdup(ctx, "\x01\x02\x03", 3));
+    std::string hex;
+    ASSERT_EQ(pack(ctx, r, &hex), NDR_ERR_SUCCESS);
+    EXPECT_EQ(hex, "0300"
+                   "0300"
+                   "00000200"
+                   "03000000"
+                   "00000000"
+                   "03000000"
+                   "010203");
+    r.size = 5;
+    ASSERT_EQ(pack(ctx, r, &hex), NDR_ERR_SUCCESS);
+    EXPECT_EQ(hex, "0300"
+                   "0500"
+                   "00000200"
+                   "05000000"
+                   "00000000"
+                   "03000000"
+                   "010203");
+    talloc_free(ctx);
 }
 
 TEST(Packing, RefusesTextThatIsNotUtf8) {
