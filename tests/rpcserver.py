@@ -400,14 +400,17 @@ def _requested_interface(stub, big):
         return None
 
 
-def mapper_handler(ports, address="127.0.0.1"):
-    """Answers the mapper's operation 3 from `ports`: {syntax: TCP port}."""
+def mapper_handler(ports, address="127.0.0.1", big_endian=None):
+    """Answers the mapper's operation 3 from `ports`: {syntax: TCP port}, in the
+    request's byte order or in the one given."""
     def handle(opnum, stub, big):
         if opnum != 3:
             return ("fault", 0x1C010002)
-        e = ">" if big else "<"
         wanted = _requested_interface(stub, big)
+        e = ">" if big else "<"
         max_towers = struct.unpack_from(e + "I", stub, len(stub) - 4)[0] if len(stub) >= 4 else 1
+        out_big = big if big_endian is None else big_endian
+        e = ">" if out_big else "<"
         found = [tower(s, p, address) for s, p in ports.items() if wanted and
                  (s[0].lower(), s[1]) == (wanted[0], wanted[1])][:max(max_towers, 1)]
         out = b"\x00" * 20 + struct.pack(e + "I", len(found))
@@ -417,10 +420,11 @@ def mapper_handler(ports, address="127.0.0.1"):
             out += b"\x00" * (-len(out) % 4)
             out += struct.pack(e + "II", len(t), len(t)) + t
         out += b"\x00" * (-len(out) % 4)
-        return ("response", out + struct.pack(e + "I", 0 if found else NOT_REGISTERED))
+        return ("response", out + struct.pack(e + "I", 0 if found else NOT_REGISTERED), out_big)
     return handle
 
 
 def mapper(ports, host="127.0.0.1", port=135, **options):
     """An endpoint mapper listening on `host`, naming the ports in `ports`."""
-    return Server(mapper_handler(ports, host), MAPPER_SYNTAX, host, port, **options)
+    handler = mapper_handler(ports, host, options.get("big_endian"))
+    return Server(handler, MAPPER_SYNTAX, host, port, **options)

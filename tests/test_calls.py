@@ -182,14 +182,14 @@ def test_result(module, op, result, error):
 
 # ---- the endpoint mapper ------------------------------------------------------------
 
-def on_port_135(ports_for):
+def on_port_135(ports_for, **options):
     """A server for netlogon and an endpoint mapper on port 135 of the same loopback
     address that no other mapper uses already."""
     for tries in range(20):
         host = f"127.{os.getpid() % 200 + 20}.{tries + 1}.{int(time.time() * 1000) % 250 + 1}"
         server = rpcserver.Server(answering("netr_LogonGetTrustRid"), host=host)
         try:
-            epm = rpcserver.mapper(ports_for(server), host=host)
+            epm = rpcserver.mapper(ports_for(server), host=host, **options)
         except PermissionError:
             server.close()
             pytest.skip("listening on port 135 needs privileges")
@@ -205,9 +205,13 @@ def call_trust_rid(conn):
     check_outputs("netlogon", op, getattr(conn, op)(*arguments("netlogon", op)))
 
 
-def test_mapper_names_the_port():
+MAPPERS = {"plain": {}, "bigendian": {"big_endian": True}, "fragments": {"max_send": 48, "max_recv": 48}}
+
+
+@pytest.mark.parametrize("way", MAPPERS)
+def test_mapper_names_the_port(way):
     # The tower names 127.0.0.1, but the client must go to the host it was given.
-    server, epm = on_port_135(lambda s: {rpcserver.NETLOGON_SYNTAX: s.port})
+    server, epm = on_port_135(lambda s: {rpcserver.NETLOGON_SYNTAX: s.port}, **MAPPERS[way])
     with server, epm:
         call_trust_rid(connection_type("netlogon")(f"ncacn_ip_tcp:{server.host}[{TIMEOUT}]"))
         assert (epm.requests, server.requests) == (1, 1)
