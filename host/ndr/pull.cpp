@@ -165,14 +165,15 @@ int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_
     return NDR_ERR_SUCCESS;
 }
 
-// The count the count member gives, when it lies in the same part of the message.
+// The count the count member gives. An output counted by an input is held to the input the
+// caller set (unlike a union's level, which the wire decides); a parameter that counts an
+// earlier one of its own part is checked once the whole part is read.
 bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
     const Member* row;
     uint64_t v;
-    if (!t || !member_value(t, rec, m.count, &v, &row) || !same_part(t, row, m))
+    if (!t || !member_value(t, rec, m.count, &v, &row))
         return false;
-    // A parameter that counts an earlier one is checked once the whole part is read.
-    if (t->shape == Shape::operation && !std::less<const Member*>()(row, &m))
+    if (t->shape == Shape::operation && same_part(t, row, m) && !std::less<const Member*>()(row, &m))
         return false;
     *n = apply_rule(m.rule, v);
     return true;

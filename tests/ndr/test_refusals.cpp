@@ -91,6 +91,12 @@ const Refusal kRefusals[] = {
      "00000000"
      "00000000",
      NDR_ERR_BAD_SWITCH, "{\"in_query_level\":3}"},
+    {"an answer's count disagreeing with the input that counts it", "dorvex.dvint_UnixIDs2Sids", NDR_OUT, 0,
+     "01000000"
+     "11111111"
+     "0100"
+     "0000",
+     NDR_ERR_ARRAY_SIZE, "{\"in_num_ids\":2}"},
     {"text without its NUL", "netlogon.netr_ServerReqChallenge", NDR_IN, 0,
      "00000200"
      "020000000000000002000000"

@@ -180,6 +180,29 @@ TEST_P(Vectors, RefusesEveryShorterMessage) {
     }
 }
 
+// Damaged messages: each is refused or read, and what was read prints, is owned as it must
+// be, and releases cleanly (the sanitizer build watches every byte touched).
+TEST_P(Vectors, SurvivesDamage) {
+    uint32_t seed = 2166136261u;
+    for (char c : GetParam().name)
+        seed = (seed ^ uint8_t(c)) * 16777619u;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int round = 0; round < 64 && !wire_.empty(); round++) {
+        std::vector<uint8_t> bytes = wire_;
+        for (int k = 0, n = 1 + int(next() % 3); k < n; k++) {
+            uint8_t& b = bytes[next() % bytes.size()];
+            b = (next() & 1) ? uint8_t(b ^ (1u << (next() % 8))) : uint8_t(next() % 3 == 0 ? 0xff : next());
+        }
+        uint8_t* rec;
+        void* owner;
+        std::string why;
+        unpack(bytes, &rec, &owner, &why);
+        EXPECT_NE(print(rec), nullptr);
+        expect_none(harness::check_owners(type_, rec, owner));
+        talloc_free(owner);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Vectors, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
