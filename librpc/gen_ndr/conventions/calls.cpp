@@ -66,36 +66,21 @@ PyObject* counted_list(const Packer& p, const Slot& length, PyObject* const* val
     return nullptr;
 }
 
-// Raises kelta.NTSTATUSError or kelta.WERRORError, by the status kind, with (code, text).
-void raise_error(Kind kind, uint32_t code) {
-    const char* cls = kind == Kind::ntstatus ? "NTSTATUSError" : "WERRORError";
+bool raise_status(const Member& result, uint32_t code) {
+    bool failed = result.kind == Kind::ntstatus ? (code & 0xC0000000u) == 0xC0000000u : code != 0;
+    if (!failed)
+        return false;
+    const char* cls = result.kind == Kind::ntstatus ? "NTSTATUSError" : "WERRORError";
     Ref module = Ref::steal(PyImport_ImportModule("kelta"));
     Ref error = module ? Ref::steal(PyObject_GetAttrString(module.get(), cls)) : Ref();
     if (!error)
-        return;
-    Ref value =
-        Ref::steal(kind == Kind::ntstatus ? Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code))
-                                          : Py_BuildValue("(is)", int32_t(code), win_errstr(code)));
+        return true;
+    Ref value = Ref::steal(result.kind == Kind::ntstatus
+                               ? Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code))
+                               : Py_BuildValue("(is)", int32_t(code), win_errstr(code)));
     if (value)
         PyErr_SetObject(error.get(), value.get());
-}
-
-bool raise_status(const Member& result, uint32_t code) {
-    bool failed = result.kind == Kind::ntstatus ? (code & 0xC0000000u) == 0xC0000000u : code != 0;
-    if (failed)
-        raise_error(result.kind, code);
-    return failed;
-}
-
-// An output list must hold exactly the items its count member counts; for a list that comes
-// back that count is the request's, which unpacking the answer does not check. An answer with
-// more or fewer is malformed and refused as such, before the status is looked at.
-constexpr uint32_t kBadStubData = 0xC003000C; // RPC_NT_BAD_STUB_DATA
-
-bool miscounted(const void* rec, const Slot& s) {
-    if (s.m->kind != Kind::array || !s.count)
-        return false;
-    return item_count(rec, s) != capacity(at<Array<void>>(rec, s.m->offset).p, s.m->size);
+    return true;
 }
 
 } // namespace
@@ -135,10 +120,6 @@ PyObject* unpack_results(const Type* op, void* rec) {
         }
         if (!(m.flags & F_OUT))
             continue;
-        if (miscounted(rec, slots[i])) {
-            raise_error(Kind::ntstatus, kBadStubData);
-            return nullptr;
-        }
         outputs.push_back(Ref::steal(get_member(rec, rec, slots[i])));
         if (!outputs.back())
             return nullptr;
