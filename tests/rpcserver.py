@@ -350,11 +350,13 @@ class _Peer:
     def stream_huge(self, call_id, big):
         e = ">" if big else "<"
         per_fragment = (self.send_limit - CALL_HEADER) // 8 * 8
-        chunk = b"\x00" * per_fragment
-        sent = 0
+        body = struct.pack(e + "IHxx", 0xFFFFFFF0, 0) + b"\x00" * per_fragment
+        first = self.packet(RESPONSE, FIRST, call_id, body, big)
+        middle = self.packet(RESPONSE, 0, call_id, body, big)  # built once: only the count grows
+        self.send(first)
+        sent = per_fragment
         while sent < HUGE_LIMIT and self.server._running():
-            body = struct.pack(e + "IHxx", 0xFFFFFFF0, 0) + chunk
-            self.send(self.packet(RESPONSE, FIRST if sent == 0 else 0, call_id, body, big))
+            self.send(middle)
             sent += per_fragment
 
 
