@@ -1,0 +1,190 @@
+// Operation records of the daemon's lookups and ID mapping: the ping, the SID, name and RID
+// lookups, the user and group enumerations, and the mapping between SIDs and Unix IDs. Each
+// holds its inputs (input-only parameters, then in-out ones) and its outputs (output-only
+// parameters, the in-out ones again, then the status); rows list the parameters in
+// definition order. Texts are UTF-8 on the wire.
+#pragma once
+
+#include "librpc/gen_ndr/records/dorvex.h"
+
+using kelta::NTSTATUS;
+using kelta::TextCell;
+
+struct dvint_Ping {
+    struct {
+        uint32_t in_data;
+    } in;
+    struct {
+        uint32_t* out_data;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_Ping)
+
+struct dvint_LookupSid {
+    struct {
+        Ptr<dom_sid> sid;
+    } in;
+    struct {
+        enum16* type; // lsa_SidType
+        TextCell domain;
+        TextCell name;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupSid)
+
+struct dvint_LookupSids {
+    struct {
+        Ptr<lsa_SidArray> sids;
+    } in;
+    struct {
+        Ptr<lsa_RefDomainList> domains;
+        Ptr<lsa_TransNameArray> names;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupSids)
+
+struct dvint_LookupName {
+    struct {
+        const char* domain;
+        const char* name;
+        uint32_t flags;
+    } in;
+    struct {
+        enum16* type; // lsa_SidType
+        Ptr<dom_sid> sid;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupName)
+
+struct dvint_Sids2UnixIDs {
+    struct {
+        Ptr<lsa_RefDomainList> domains;
+        Ptr<dvint_TransIDArray> ids;
+    } in;
+    struct {
+        Ptr<dvint_TransIDArray> ids;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_Sids2UnixIDs)
+
+// `in.num_ids` counts all three lists, the two outputs included; nothing ties it to the
+// lists' lengths, so packing refuses a count above what a list holds, and an answer must
+// carry exactly that many items. The outputs hold `sids` (output only) before `xids`
+// (in-out), while the rows follow definition order.
+struct dvint_UnixIDs2Sids {
+    struct {
+        const char* domain_name;
+        dom_sid domain_sid;
+        uint32_t num_ids;
+        Array<unixid> xids;
+    } in;
+    struct {
+        Array<dom_sid> sids;
+        Array<unixid> xids;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_UnixIDs2Sids)
+
+struct dvint_AllocateUid {
+    struct {
+        hyper* uid;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_AllocateUid)
+
+struct dvint_AllocateGid {
+    struct {
+        hyper* gid;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_AllocateGid)
+
+struct dvint_GetNssInfo {
+    struct {
+        Ptr<dvint_userinfo> info;
+    } in;
+    struct {
+        Ptr<dvint_userinfo> info;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_GetNssInfo)
+
+struct dvint_LookupUserAliases {
+    struct {
+        Ptr<dvint_SidArray> sids;
+    } in;
+    struct {
+        Ptr<dvint_RidArray> rids;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupUserAliases)
+
+struct dvint_LookupUserGroups {
+    struct {
+        Ptr<dom_sid> sid;
+    } in;
+    struct {
+        Ptr<dvint_SidArray> sids;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupUserGroups)
+
+struct dvint_QuerySequenceNumber {
+    struct {
+        uint32_t* sequence;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_QuerySequenceNumber)
+
+struct dvint_LookupGroupMembers {
+    struct {
+        Ptr<dom_sid> sid;
+        enum16 type; // lsa_SidType
+    } in;
+    struct {
+        Ptr<dvint_Principals> members;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupGroupMembers)
+
+struct dvint_QueryGroupList {
+    struct {
+        Ptr<dvint_Principals> groups;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_QueryGroupList)
+
+struct dvint_QueryUserRidList {
+    struct {
+        Ptr<dvint_RidArray> rids;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_QueryUserRidList)
+
+struct dvint_LookupRids {
+    struct {
+        Ptr<dom_sid> domain_sid;
+        Ptr<dvint_RidArray> rids;
+    } in;
+    struct {
+        TextCell domain_name;
+        Ptr<dvint_Principals> names;
+        NTSTATUS result;
+    } out;
+};
+KELTA_DESCRIBED(dvint_LookupRids)
