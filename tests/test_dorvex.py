@@ -38,6 +38,8 @@ def test_constants_and_attributes():
     types = [n for n in public if isinstance(getattr(dorvex, n), type)]
     assert (len(public), len(types)) == (5 + 43 + 3, 43 + 3)
     assert dorvex.abstract_syntax is dorvex.dorvex_abstract_syntax
+    syntax = dorvex.abstract_syntax()
+    assert (str(syntax.uuid), syntax.if_version) == ("9eeb4129-94e2-4430-a3e1-826e6af0f447", 1)
     assert dorvex.__doc__ == "dorvex DCE/RPC"
 
 
