@@ -92,9 +92,9 @@ std::string hex(const uint8_t* p, size_t n) {
 
 std::string_view short_name(const char* name) {
     std::string_view n = name;
-    for (std::string_view part : {"in.", "out."})
-        if (n.substr(0, part.size()) == part)
-            return n.substr(part.size());
+    for (std::string_view prefix : {"in.", "out."})
+        if (n.substr(0, prefix.size()) == prefix)
+            return n.substr(prefix.size());
     return n;
 }
 
@@ -315,13 +315,13 @@ char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char*
         ndr::Printer pr;
         pr.line(label ? label : op->name, std::string("struct ") + op->name);
         pr.indent++;
-        for (auto [bit, part, word] : {std::tuple{NDR_IN, F_IN, "in"}, std::tuple{NDR_OUT, F_OUT, "out"}}) {
+        for (auto [bit, side, word] : {std::tuple{NDR_IN, F_IN, "in"}, std::tuple{NDR_OUT, F_OUT, "out"}}) {
             if (!(direction & bit))
                 continue;
             pr.line(word, std::string("struct ") + op->name);
             pr.indent++;
             for (uint16_t i = 0; i < op->count; i++)
-                if (op->members[i].flags & part)
+                if (op->members[i].flags & side)
                     ndr::print_member(pr, op, op->members[i], r, ndr::short_name(op->members[i].name));
             pr.indent--;
         }

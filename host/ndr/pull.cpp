@@ -24,7 +24,7 @@ template <class T> void store(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-bool same_part(const Type* t, const Member* a, const Member& b) {
+bool same_side(const Type* t, const Member* a, const Member& b) {
     return t->shape != Shape::operation || (a->flags & b.flags & (F_IN | F_OUT));
 }
 
@@ -167,13 +167,13 @@ int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_
 
 // The count the count member gives. An output counted by an input is held to the input the
 // caller set (unlike a union's level, which the wire decides); a parameter that counts an
-// earlier one of its own part is checked once the whole part is read.
+// earlier one of its own side is checked once the whole side is read.
 bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
     const Member* row;
     uint64_t v;
     if (!t || !member_value(t, rec, m.count, &v, &row))
         return false;
-    if (t->shape == Shape::operation && same_part(t, row, m) && !std::less<const Member*>()(row, &m))
+    if (t->shape == Shape::operation && same_side(t, row, m) && !std::less<const Member*>()(row, &m))
         return false;
     *n = apply_rule(m.rule, v);
     return true;
@@ -234,7 +234,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         if (have && m.mask)
             sv &= m.mask;
         // An output union switched by an input: the level on the wire decides.
-        bool binding = have && same_part(t, row, m);
+        bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
             unsigned aa = union_arm_align(u, n64);
@@ -488,15 +488,15 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
     }
 }
 
-// Arrays of a part whose count member comes after them: checked once the part is read.
-int check_late_counts(ndr_pull* ndr, const Type* op, uint16_t part, const uint8_t* rec) {
+// Arrays of a side whose count member comes after them: checked once the side is read.
+int check_late_counts(ndr_pull* ndr, const Type* op, uint16_t side, const uint8_t* rec) {
     std::less<const Member*> before;
     for (uint16_t i = 0; i < op->count; i++) {
         const Member& m = op->members[i];
         const Member* row;
         uint64_t v;
-        if (!(m.flags & part) || m.kind != Kind::array || !member_value(op, rec, m.count, &v, &row) ||
-            !(row->flags & part) || before(row, &m))
+        if (!(m.flags & side) || m.kind != Kind::array || !member_value(op, rec, m.count, &v, &row) ||
+            !(row->flags & side) || before(row, &m))
             continue;
         auto items = load<const uint8_t*>(rec + m.offset);
         uint64_t want = apply_rule(m.rule, v);
@@ -539,7 +539,7 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     bool n64 = is64(ndr->flags);
     bool pad = !(t->flags & T_NO_PAD);
     const Form* f = form_of(t);
-    auto part = [&](unsigned ph) {
+    auto one_phase = [&](unsigned ph) {
         if (f && f->pull)
             return f->pull(ndr, rec, holder, ph);
         for (uint16_t i = 0; i < t->count; i++)
@@ -560,12 +560,12 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
         if (!err && pad)
             err = pull_align(ndr, type_align(t, n64));
         if (!err)
-            err = part(SCALARS);
+            err = one_phase(SCALARS);
         if (!err && n64 && pad)
             err = pull_align(ndr, type_align(t, n64));
     }
     if (!err && (phases & BUFFERS))
-        err = part(BUFFERS);
+        err = one_phase(BUFFERS);
     ndr->depth--;
     return err;
 }
@@ -595,15 +595,15 @@ int ndr_pull_struct_blob_all(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, 
 int ndr_pull_operation(ndr_pull* ndr, int direction, const Type* op, void* rec, TALLOC_CTX* owner) {
     if (!ndr || !op || !rec || op->shape != Shape::operation || (direction != NDR_IN && direction != NDR_OUT))
         return NDR_ERR_INVALID;
-    uint16_t part = direction == NDR_IN ? F_IN : F_OUT;
+    uint16_t side = direction == NDR_IN ? F_IN : F_OUT;
     auto* r = static_cast<uint8_t*>(rec);
-    // The part being read starts zeroed, so that a failure leaves only null or valid pointers;
-    // the other part (inputs that switch or count outputs) is left as the caller set it.
+    // The side being read starts zeroed, so that a failure leaves only null or valid pointers;
+    // the other side (inputs that switch or count outputs) is left as the caller set it.
     for (uint16_t i = 0; i < op->count; i++)
-        if (op->members[i].flags & part)
+        if (op->members[i].flags & side)
             std::memset(r + op->members[i].offset, 0, ndr::storage_size(op->members[i]));
     for (uint16_t i = 0; i < op->count; i++)
-        if (op->members[i].flags & part)
+        if (op->members[i].flags & side)
             NDR_CHECK(ndr::pull_member(ndr, op, op->members[i], r, owner, ndr::BOTH));
-    return ndr::check_late_counts(ndr, op, part, r);
+    return ndr::check_late_counts(ndr, op, side, r);
 }

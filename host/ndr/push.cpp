@@ -381,7 +381,7 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
     bool n64 = is64(ndr->flags);
     bool pad = !(t->flags & T_NO_PAD);
     const Form* f = form_of(t);
-    auto part = [&](unsigned ph) {
+    auto one_phase = [&](unsigned ph) {
         if (f && f->push)
             return f->push(ndr, rec, ph);
         for (uint16_t i = 0; i < t->count; i++)
@@ -403,12 +403,12 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
         if (!err && pad)
             err = push_align(ndr, type_align(t, n64));
         if (!err)
-            err = part(SCALARS);
+            err = one_phase(SCALARS);
         if (!err && n64 && pad)
             err = push_align(ndr, type_align(t, n64));
     }
     if (!err && (phases & BUFFERS))
-        err = part(BUFFERS);
+        err = one_phase(BUFFERS);
     ndr->depth--;
     return err;
 }
@@ -434,6 +434,8 @@ int ndr_push_struct_blob(DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec, c
     if (!ndr)
         return NDR_ERR_ALLOC;
     int err = ndr::push_type(ndr, type, static_cast<const uint8_t*>(rec), ndr::BOTH);
+    if (err)
+        ndr::set_last_error(ndr->error ? ndr->error : ndr_map_error2string(err));
     if (!err) {
         out->data = static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
         out->length = ndr->offset;
@@ -445,10 +447,10 @@ int ndr_push_struct_blob(DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec, c
 int ndr_push_operation(ndr_push* ndr, int direction, const Type* op, const void* rec) {
     if (!ndr || !op || !rec || op->shape != Shape::operation || (direction != NDR_IN && direction != NDR_OUT))
         return NDR_ERR_INVALID;
-    uint16_t part = direction == NDR_IN ? F_IN : F_OUT;
+    uint16_t side = direction == NDR_IN ? F_IN : F_OUT;
     const auto* r = static_cast<const uint8_t*>(rec);
     for (uint16_t i = 0; i < op->count; i++)
-        if (op->members[i].flags & part)
+        if (op->members[i].flags & side)
             NDR_CHECK(ndr::push_member(ndr, op, op->members[i], r, ndr::BOTH));
     return NDR_ERR_SUCCESS;
 }

@@ -170,11 +170,11 @@ TEST_P(Vectors, RefusesEveryShorterMessage) {
     if (GetParam().encoding == "bigendian")
         GTEST_SKIP() << "the little-endian cases cover the same lengths";
     for (size_t n = 0; n < wire_.size(); n++) {
-        std::vector<uint8_t> part(wire_.begin(), wire_.begin() + long(n));
+        std::vector<uint8_t> prefix(wire_.begin(), wire_.begin() + long(n));
         uint8_t* rec;
         void* owner;
         std::string why;
-        EXPECT_NE(unpack(part, &rec, &owner, &why), NDR_ERR_SUCCESS) << n << " bytes";
+        EXPECT_NE(unpack(prefix, &rec, &owner, &why), NDR_ERR_SUCCESS) << n << " bytes";
         EXPECT_NE(print(rec), nullptr);
         talloc_free(owner);
     }
