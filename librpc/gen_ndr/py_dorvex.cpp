@@ -101,7 +101,7 @@ PyMODINIT_FUNC PyInit_dorvex(void) {
     dorvex_SyntaxType.tp_doc = "dorvex_abstract_syntax()\ndorvex parent-child protocol";
     dorvex_SyntaxType.tp_new = syntax_dorvex_new;
     kelta::register_interface("dorvex", &ndr_table_dorvex);
-    static const kelta::ModuleSpec startup = {&moduledef,
+    static const kelta::ModuleMakeup startup = {&moduledef,
                                               imports,
                                               int(std::size(imports)),
                                               fetches,

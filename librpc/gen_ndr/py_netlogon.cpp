@@ -80,7 +80,7 @@ PyMODINIT_FUNC PyInit_netlogon(void) {
     netlogon_SyntaxType.tp_doc = "netlogon_abstract_syntax()\n";
     netlogon_SyntaxType.tp_new = syntax_netlogon_new;
     kelta::register_interface("netlogon", &ndr_table_netlogon);
-    static const kelta::ModuleSpec spec = {&moduledef,
+    static const kelta::ModuleMakeup makeup = {&moduledef,
                                            imports,
                                            int(std::size(imports)),
                                            fetches,
@@ -94,5 +94,5 @@ PyMODINIT_FUNC PyInit_netlogon(void) {
                                            TALLOC,
                                            BASE,
                                            MISC};
-    return kelta::start_module(spec);
+    return kelta::start_module(makeup);
 }

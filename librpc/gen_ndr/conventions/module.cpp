@@ -15,15 +15,15 @@ PyTypeObject* fetch_type(PyObject* module, const char* attr) {
 
 } // namespace
 
-PyObject* start_module(const ModuleSpec& spec) {
+PyObject* start_module(const ModuleMakeup& makeup) {
     std::vector<Ref> modules;
-    for (int i = 0; i < spec.n_imports; ++i) {
-        modules.push_back(Ref::steal(PyImport_ImportModule(spec.imports[i])));
+    for (int i = 0; i < makeup.n_imports; ++i) {
+        modules.push_back(Ref::steal(PyImport_ImportModule(makeup.imports[i])));
         if (!modules.back())
             return nullptr; // the modules imported so far are released
     }
-    for (int i = 0; i < spec.n_fetches; ++i) {
-        const Fetch& f = spec.fetches[i];
+    for (int i = 0; i < makeup.n_fetches; ++i) {
+        const Fetch& f = makeup.fetches[i];
         *f.into = fetch_type(modules[f.module].get(), f.attr);
         if (!*f.into)
             return nullptr;
@@ -32,23 +32,23 @@ PyObject* start_module(const ModuleSpec& spec) {
     }
     if (!glue_ready())
         return nullptr;
-    Ref talloc_base = Ref::steal(PyObject_GetAttrString(modules[spec.talloc_import].get(), "BaseObject"));
+    Ref talloc_base = Ref::steal(PyObject_GetAttrString(modules[makeup.talloc_import].get(), "BaseObject"));
     if (!talloc_base)
         return nullptr;
     Ref connection_base, syntax_base;
-    if (spec.base_import >= 0) {
+    if (makeup.base_import >= 0) {
         connection_base =
-            Ref::steal(PyObject_GetAttrString(modules[spec.base_import].get(), "ClientConnection"));
+            Ref::steal(PyObject_GetAttrString(modules[makeup.base_import].get(), "ClientConnection"));
         if (!connection_base)
             return nullptr;
     }
-    if (spec.misc_import >= 0) {
-        syntax_base = Ref::steal(PyObject_GetAttrString(modules[spec.misc_import].get(), "ndr_syntax_id"));
+    if (makeup.misc_import >= 0) {
+        syntax_base = Ref::steal(PyObject_GetAttrString(modules[makeup.misc_import].get(), "ndr_syntax_id"));
         if (!syntax_base)
             return nullptr;
     }
-    for (int i = 0; i < spec.n_types; ++i) {
-        const TypeEntry& e = spec.types[i];
+    for (int i = 0; i < makeup.n_types; ++i) {
+        const TypeEntry& e = makeup.types[i];
         if (e.t)
             make_type(e.t, e.py);
         switch (e.base) {
@@ -65,29 +65,29 @@ PyObject* start_module(const ModuleSpec& spec) {
             break;
         }
     }
-    if (spec.prepare)
-        spec.prepare();
-    for (int i = 0; i < spec.n_types; ++i)
-        if (PyType_Ready(spec.types[i].py) < 0)
+    if (makeup.prepare)
+        makeup.prepare();
+    for (int i = 0; i < makeup.n_types; ++i)
+        if (PyType_Ready(makeup.types[i].py) < 0)
             return nullptr;
-    if (spec.connection && !PyInterface_AddNdrRpcMethods(spec.connection, spec.methods()))
+    if (makeup.connection && !PyInterface_AddNdrRpcMethods(makeup.connection, makeup.methods()))
         return nullptr;
-    PyObject* module = PyModule_Create2(spec.def, 1013);
+    PyObject* module = PyModule_Create2(makeup.def, 1013);
     if (!module)
         return nullptr;
-    for (int i = 0; i < spec.n_constants; ++i) {
-        const Constant& c = spec.constants[i];
+    for (int i = 0; i < makeup.n_constants; ++i) {
+        const Constant& c = makeup.constants[i];
         PyObject* v = c.is_signed ? PyLong_FromLong(int32_t(c.value)) : PyLong_FromUnsignedLongLong(c.value);
         if (PyModule_AddObject(module, c.name, v) < 0)
             Py_XDECREF(v);
     }
-    for (int i = 0; i < spec.n_types; ++i)
-        for (const char* name : spec.types[i].names) {
+    for (int i = 0; i < makeup.n_types; ++i)
+        for (const char* name : makeup.types[i].names) {
             if (!name)
                 continue;
-            Py_INCREF(spec.types[i].py);
-            if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(spec.types[i].py)) < 0)
-                Py_DECREF(spec.types[i].py);
+            Py_INCREF(makeup.types[i].py);
+            if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(makeup.types[i].py)) < 0)
+                Py_DECREF(makeup.types[i].py);
         }
     return module;
 }

@@ -32,7 +32,7 @@ struct Constant {
     bool is_signed; // made from the signed 32-bit reading
 };
 
-struct ModuleSpec {
+struct ModuleMakeup {
     PyModuleDef* def;
     const char* const* imports;
     int n_imports;
@@ -50,6 +50,6 @@ struct ModuleSpec {
     void (*prepare)() = nullptr;           // last touches to the types before they are readied
 };
 
-PyObject* start_module(const ModuleSpec& spec);
+PyObject* start_module(const ModuleMakeup& makeup);
 
 } // namespace kelta

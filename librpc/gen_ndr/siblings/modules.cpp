@@ -52,9 +52,9 @@ PyMethodDef no_methods[] = {{nullptr, nullptr, 0, nullptr}};
 template <size_t N>
 PyObject* start(PyModuleDef* def, const char* const* imports, int n_imports, const TypeEntry (&types)[N],
                 void (*prepare)() = nullptr) {
-    const kelta::ModuleSpec spec = {def, imports, n_imports, nullptr, 0,  types, int(N), nullptr,
+    const kelta::ModuleMakeup makeup = {def, imports, n_imports, nullptr, 0,  types, int(N), nullptr,
                                     0,   nullptr, nullptr,   0,       -1, -1,    prepare};
-    return kelta::start_module(spec);
+    return kelta::start_module(makeup);
 }
 
 PyModuleDef misc_def = {
