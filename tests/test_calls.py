@@ -21,7 +21,7 @@ import rpcserver
 from vectors import build, cases, compare
 
 # Modules whose operations are called; each names its connection type and syntax.
-MODULES = ("netlogon",)
+MODULES = ("netlogon", "dorvex")
 SYNTAXES = {"netlogon": rpcserver.NETLOGON_SYNTAX, "dorvex": rpcserver.DORVEX_SYNTAX}
 
 # Status codes, by their conventional names.
@@ -89,6 +89,13 @@ def answer_case(op):
     return None
 
 
+def disagreement(op):
+    """The input on which the request and its only recorded answer differ."""
+    asked = VECTORS[f"{op} in"]["values"]
+    answered = VECTORS[f"{op} out"]["values"]
+    return next(k for k, v in answered.items() if k.startswith("in_") and asked.get(k) != v)
+
+
 def check_outputs(module, op, returned):
     _, outs = signature(module, op)
     values = answer_case(op)["values"]
@@ -139,10 +146,14 @@ def test_call(module, op, way):
         conn = connection_type(module)(server.binding(TIMEOUT))
         try:
             if answer_case(op) is None:
-                # The only answer on record is at another level than the one asked
-                # for: the output is read at the level asked for, so it is refused.
-                with pytest.raises(TypeError):
+                # The only answer on record disagrees with the request: at another level
+                # (read at the level asked for, its union refuses it) or with another number
+                # of items than were asked for (the answer does not unpack).
+                expected = TypeError if disagreement(op).endswith("level") else kelta.NTSTATUSError
+                with pytest.raises(expected) as refused:
                     getattr(conn, op)(*arguments(module, op))
+                if expected is kelta.NTSTATUSError:
+                    assert status_of(refused) == RPC_NT_BAD_STUB_DATA
             else:
                 check_outputs(module, op, getattr(conn, op)(*arguments(module, op)))
         finally:
@@ -151,7 +162,7 @@ def test_call(module, op, way):
 
 
 def test_operation_count():
-    assert len(operations("netlogon")) == 45
+    assert (len(operations("netlogon")), len(operations("dorvex"))) == (45, 32)
 
 
 # A result is the last four bytes of an answer.  Errors raise; success and warning
