@@ -445,3 +445,13 @@ def test_demo_against_the_standin():
     assert "CHECKS NO SECRETS" in child.stdout
     assert "alice is logged on" in child.stdout
     assert f"NTSTATUSError {STATUS_LOGON_FAILURE:#010x}" in child.stdout
+    # The second act: the stand-in identity daemon's made-up alice, her uid, and a name it
+    # does not know (STATUS_NONE_MAPPED); then the daemon is stopped and says so.
+    _, started, act_two = child.stdout.partition("== act two")
+    assert started, child.stdout
+    alice = "S-1-5-21-1004336348-1177238915-682003330-1104"
+    assert "CHECKS NO SECRETS, MADE-UP DATA" in act_two
+    assert f"EXAMPLE\\alice is a user, SID {alice}\n" in act_two
+    assert f"{alice} is Unix uid 10001\n" in act_two
+    assert f"EXAMPLE\\mallory is unknown: NTSTATUSError {0xC0000073:#010x}" in act_two
+    assert child.stderr.count("standin_daemon: stopped") == 1
