@@ -222,7 +222,9 @@ def main():
     stdin_closed = threading.Event()
 
     def watch_stdin():
-        while sys.stdin.buffer.read1(4096):
+        # os.read holds no lock of sys.stdin's, so a thread still reading when the lifetime
+        # ends cannot abort the interpreter's shutdown.
+        while os.read(sys.stdin.fileno(), 4096):
             pass
         stdin_closed.set()
     threading.Thread(target=watch_stdin, daemon=True).start()
