@@ -177,46 +177,22 @@ uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, c
         Header h;
         if (uint32_t s = read_packet(wait, h, p, detail))
             return s;
-        if (h.call_id != call_id)
-            return broken(BAD_RESPONSE,
-                          "answer for call " + std::to_string(h.call_id) + " while waiting for call " +
-                              std::to_string(call_id),
-                          detail);
-        if (h.type != kResponse && h.type != kFault)
-            return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a call",
-                          detail);
-        if (h.length < kCallHeaderSize)
-            return broken(BAD_RESPONSE, "fragment shorter than its headers", detail);
-        if (first != bool(h.flags & kFirstFragment))
-            return broken(BAD_RESPONSE,
-                          first ? "answer does not start with a first fragment" : "a second first fragment",
-                          detail);
-        if (!first && h.big_endian != big_endian)
-            return broken(BAD_RESPONSE, "byte order changed between fragments", detail);
+        AnswerFragment f;
+        std::string error;
+        if (!parse_answer_fragment(p.data(), p.size(), h, call_id, first, big_endian, f, error))
+            return broken(BAD_RESPONSE, error, detail);
         big_endian = h.big_endian;
-        Reader r(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian);
-        uint32_t hint; // only a hint: nothing is reserved by it
-        uint16_t context;
-        r.u32(hint);
-        r.u16(context);
-        r.skip(2);
-        if (context != 0)
-            return broken(BAD_RESPONSE, "answer for context " + std::to_string(context), detail);
-        if (h.type == kFault) {
-            uint32_t code;
-            if (!r.u32(code))
-                return broken(BAD_RESPONSE, "fault without a code", detail);
+        if (f.fault) {
             // More fragments of this fault would be left unread: the stream is lost.
             if (!(h.flags & kLastFragment))
                 socket_.close();
-            uint32_t s = fault_status(code);
-            detail = with_text(s, "the server answered with fault " + hex(code));
+            uint32_t s = fault_status(f.code);
+            detail = with_text(s, "the server answered with fault " + hex(f.code));
             return s;
         }
-        size_t n = p.size() - kCallHeaderSize;
-        if (n > kMaxAnswer - response.size())
+        if (f.stub_len > kMaxAnswer - response.size())
             return broken(TOO_LARGE, "answer above " + std::to_string(kMaxAnswer >> 20) + " MiB", detail);
-        response.insert(response.end(), p.begin() + kCallHeaderSize, p.end());
+        response.insert(response.end(), f.stub, f.stub + f.stub_len);
         if (h.flags & kLastFragment)
             return 0;
     }

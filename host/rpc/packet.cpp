@@ -151,4 +151,51 @@ bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack,
     return true;
 }
 
+bool parse_answer_fragment(const uint8_t* p, size_t len, const Header& h, uint32_t call_id, bool first,
+                           bool big_endian, AnswerFragment& f, std::string& error) {
+    f = AnswerFragment{};
+    if (h.call_id != call_id) {
+        error = "answer for call " + std::to_string(h.call_id) + " while waiting for call " +
+                std::to_string(call_id);
+        return false;
+    }
+    if (h.type != kResponse && h.type != kFault) {
+        error = "packet type " + std::to_string(h.type) + " answering a call";
+        return false;
+    }
+    if (len < kCallHeaderSize) {
+        error = "fragment shorter than its headers";
+        return false;
+    }
+    if (first != bool(h.flags & kFirstFragment)) {
+        error = first ? "answer does not start with a first fragment" : "a second first fragment";
+        return false;
+    }
+    if (!first && h.big_endian != big_endian) {
+        error = "byte order changed between fragments";
+        return false;
+    }
+    Reader r(p + kHeaderSize, len - kHeaderSize, h.big_endian);
+    uint32_t hint = 0; // only a hint: nothing is reserved by it
+    uint16_t context = 0;
+    r.u32(hint);
+    r.u16(context);
+    r.skip(2);
+    if (context != 0) {
+        error = "answer for context " + std::to_string(context);
+        return false;
+    }
+    if (h.type == kFault) {
+        if (!r.u32(f.code)) {
+            error = "fault without a code";
+            return false;
+        }
+        f.fault = true;
+        return true;
+    }
+    f.stub = p + kCallHeaderSize;
+    f.stub_len = len - kCallHeaderSize;
+    return true;
+}
+
 } // namespace kelta::rpc

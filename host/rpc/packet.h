@@ -82,4 +82,19 @@ struct BindAck {
 // `p` and `len` cover the whole bind ack packet, header included.
 bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack, std::string& error);
 
+// One fragment of the answer to a call, its headers checked.
+struct AnswerFragment {
+    bool fault = false;
+    uint32_t code = 0;             // of a fault
+    const uint8_t* stub = nullptr; // of a response: its NDR bytes, inside the packet
+    size_t stub_len = 0;
+};
+// `p` and `len` cover a whole packet whose header parse_header read into `h`.
+// Refuses what cannot answer call `call_id`: another call id or packet type, a
+// packet shorter than its headers, a first fragment out of place (`first`: no
+// fragment of this answer came before), a byte order other than that of the
+// fragments before (`big_endian`), another context, a fault without a code.
+bool parse_answer_fragment(const uint8_t* p, size_t len, const Header& h, uint32_t call_id, bool first,
+                           bool big_endian, AnswerFragment& f, std::string& error);
+
 } // namespace kelta::rpc
