@@ -86,3 +86,8 @@ demo:
 	bash tools/install-deps.sh
 	$(MAKE) --no-print-directory build
 	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py
+
+# make tidy           clang-tidy, with the short list of checks in .clang-tidy, over the sources
+.PHONY: tidy
+tidy: build
+	find librpc host -name '*.cpp' | xargs -P $$(nproc) -n 4 clang-tidy -p $(BUILD) --quiet

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build make pkg-config
     python3-dev libtalloc-dev python3-talloc python3-talloc-dev
-    libutfcpp-dev python3-pytest clang-format
+    libutfcpp-dev python3-pytest clang-format clang-tidy
     libgtest-dev
 )
 

@@ -101,7 +101,8 @@ uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socke
             return 0;
         }
         status = (err == ENETUNREACH || err == EHOSTUNREACH) ? HOST_UNREACHABLE : REFUSED;
-        detail = "connect to " + host + " port " + service + ": " + std::strerror(err);
+        detail = "connect to ";
+        detail.append(host).append(" port ").append(service).append(": ").append(std::strerror(err));
     }
     return status;
 }
