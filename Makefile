@@ -91,3 +91,13 @@ demo:
 .PHONY: tidy
 tidy: build
 	find librpc host -name '*.cpp' | xargs -P $$(nproc) -n 4 clang-tidy -p $(BUILD) --quiet
+
+# make install-check  install into a scratch DESTDIR and import from there, from another
+#                     folder, with nothing of the build tree on any path
+.PHONY: install-check
+install-check: build
+	@d=$$(mktemp -d) && trap 'rm -rf "$$d"' EXIT && \
+	$(MAKE) --no-print-directory install DESTDIR="$$d" >/dev/null && \
+	! readelf -d "$$d"/usr/lib/python3/dist-packages/kelta/dcerpc/libkelta.so | grep -q "PATH.*$(CURDIR)" && \
+	cd / && PYTHONPATH="$$d/usr/lib/python3/dist-packages" $(PYTHON) -c \
+	    'import kelta.dcerpc.netlogon as n, kelta.dcerpc.dorvex as d; assert n.__file__.startswith("'"$$d"'"); print("installed package imports from", n.__file__)'
