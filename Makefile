@@ -101,3 +101,9 @@ install-check: build
 	! readelf -d "$$d"/usr/lib/python3/dist-packages/kelta/dcerpc/libkelta.so | grep -q "PATH.*$(CURDIR)" && \
 	cd / && PYTHONPATH="$$d/usr/lib/python3/dist-packages" $(PYTHON) -c \
 	    'import kelta.dcerpc.netlogon as n, kelta.dcerpc.dorvex as d; assert n.__file__.startswith("'"$$d"'"); print("installed package imports from", n.__file__)'
+
+# make bench          build, then print one table of what records and calls cost beside plain
+#                     Python doing the same (never fails on a ratio; prints target and verdict)
+.PHONY: bench
+bench: build
+	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) bench/bench.py
