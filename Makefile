@@ -87,6 +87,29 @@ demo:
 	$(MAKE) --no-print-directory build
 	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py
 
+# ---- 32-bit ARM ------------------------------------------------------------
+# make test-arm       cross-build for armhf into build-arm/ and run the same
+#                     Python tests under qemu-user. Installs the cross compiler
+#                     and qemu-user when missing; the armhf root (Python 3.11,
+#                     talloc, pytest) is downloaded once into build-arm/sysroot.
+# There long is 32 bits and char is unsigned, which this build is here to catch.
+
+ARMBLD     := build-arm
+ARM_ROOT   := $(CURDIR)/$(ARMBLD)/sysroot
+ARM_PYTHON := $(CURDIR)/tools/arm/python
+
+.PHONY: test-arm
+
+test-arm: PYTHON := $(ARM_PYTHON)
+test-arm: deps
+	@mkdir -p $(ARMBLD) && echo '*' >$(ARMBLD)/.gitignore  # a build folder git never lists
+	bash tools/arm/deps.sh
+	bash tools/arm/sysroot.sh $(ARM_ROOT)
+	KELTA_ARM_SYSROOT=$(ARM_ROOT) cmake -S . -B $(ARMBLD) -G Ninja -DKELTA_WERROR=$(WERROR) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/arm/toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DKELTA_SANITIZE=OFF
+	cmake --build $(ARMBLD)
+	$(call run_pytest,KELTA_ARM_SYSROOT=$(ARM_ROOT) PYTHONPATH=$(ARMBLD)/python,)
+
 # make tidy           clang-tidy, with the short list of checks in .clang-tidy, over the sources
 .PHONY: tidy
 tidy: build
