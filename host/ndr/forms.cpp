@@ -288,16 +288,34 @@ std::span<const Form> sibling_forms() {
     return kForms;
 }
 
-const Form* form_of(const Type* t) {
+namespace {
+
+// Looked up once per type; the walker visits types far more often than there are types.
+void learn(const Type* t) {
     for (auto table : {sibling_forms(), netlogon_forms()})
         for (const Form& f : table)
             if (f.type == t)
-                return &f;
-    return nullptr;
+                t->wire.form = &f;
+    for (const MemberForm& f : netlogon_member_forms())
+        if (f.container == t)
+            t->wire.member_forms = true;
+    t->wire.known = true;
+}
+
+} // namespace
+
+const Form* form_of(const Type* t) {
+    if (!t->wire.known)
+        learn(t);
+    return static_cast<const Form*>(t->wire.form);
 }
 
 const MemberForm* member_form_of(const Type* container, const Member& m) {
     if (!container)
+        return nullptr;
+    if (!container->wire.known)
+        learn(container);
+    if (!container->wire.member_forms)
         return nullptr;
     for (const MemberForm& f : netlogon_member_forms())
         if (f.container == container && f.offset == m.offset)

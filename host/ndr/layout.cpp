@@ -149,7 +149,9 @@ unsigned union_level_size(const Type* u, bool n64) {
     return 4;
 }
 
-unsigned type_align(const Type* t, bool n64) {
+namespace {
+
+unsigned work_out_align(const Type* t, bool n64) {
     if (const Form* f = form_of(t); f && f->align)
         return f->align(n64);
     if (t->shape == Shape::union_)
@@ -157,6 +159,15 @@ unsigned type_align(const Type* t, bool n64) {
     unsigned a = 1;
     for (uint16_t i = 0; i < t->count; i++)
         a = std::max(a, member_align(t->members[i], n64));
+    return a;
+}
+
+} // namespace
+
+unsigned type_align(const Type* t, bool n64) {
+    uint8_t& a = t->wire.align[n64];
+    if (!a)
+        a = uint8_t(work_out_align(t, n64));
     return a;
 }
 

@@ -37,15 +37,22 @@ int set_integer(void* field, PyObject* value, Kind k) {
     return 0;
 }
 
+// The old text is given up once replaced (or, where None is allowed, before converting, so a
+// failed write reads None): a text a copy by value shares stays with that copy's links.
 int set_text(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     auto& text = *static_cast<const char**>(field);
+    const char* old = text;
     bool none_ok = !(s.m->flags & F_REQUIRED);
-    if (none_ok)
-        text = nullptr; // a failed write leaves None; the old text stays in ctx
+    if (none_ok) {
+        text = nullptr;
+        release(ctx, old);
+        old = nullptr;
+    }
     const char* copy;
     if (!text_from(value, ctx, none_ok, copy))
         return -1;
     text = copy;
+    release(ctx, old);
     return 0;
 }
 

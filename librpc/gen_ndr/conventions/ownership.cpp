@@ -13,14 +13,31 @@ constexpr int kGroupWidth = 32;
 bool Linker::link(const void* target) {
     if (!target || target == holder_)
         return true;
-    if (!group_ || in_group_ == kGroupWidth) {
-        group_ = talloc_named_const(holder_, 0, "links");
-        if (!group_)
-            return false;
-        in_group_ = 0;
+    TALLOC_CTX* group = room(0);
+    return group && _talloc_reference_loc(group, target, tag_) != nullptr;
+}
+
+// A group at `level` with room for one more child, counting that child. The top level's
+// groups hang under the holder until it has kGroupWidth of them; then a level above starts.
+TALLOC_CTX* Linker::room(size_t level) {
+    if (level == levels_.size())
+        levels_.emplace_back();
+    if (!levels_[level].group || levels_[level].children == kGroupWidth) {
+        TALLOC_CTX* parent;
+        if (level + 1 == levels_.size() && levels_[level].under_holder < kGroupWidth) {
+            parent = holder_;
+            ++levels_[level].under_holder;
+        } else {
+            parent = room(level + 1);
+        }
+        TALLOC_CTX* group = parent ? talloc_named_const(parent, 0, "links") : nullptr;
+        if (!group)
+            return nullptr;
+        levels_[level].group = group;
+        levels_[level].children = 0;
     }
-    ++in_group_;
-    return _talloc_reference_loc(group_, target, tag_) != nullptr;
+    ++levels_[level].children;
+    return levels_[level].group;
 }
 
 bool Linker::link_targets(const void* src, const Type* t) {

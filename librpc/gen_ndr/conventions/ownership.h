@@ -7,11 +7,13 @@
 
 #include <talloc.h>
 
+#include <vector>
+
 namespace kelta {
 
-// Takes talloc references from `holder` on targets, hung under small holder contexts so
-// that no allocation gets more than a few dozen reference children: talloc finds a chunk's
-// parent by walking its siblings, and a flat list of many references makes that quadratic.
+// Takes talloc references from `holder` on targets, hung in a tree of small groups so that
+// no allocation gets more than a few dozen children: talloc finds a chunk's parent by walking
+// its siblings, on every level up, and a flat list of many references makes that quadratic.
 class Linker {
   public:
     Linker(TALLOC_CTX* holder, const char* tag) : holder_(holder), tag_(tag) {}
@@ -23,10 +25,16 @@ class Linker {
     bool link_targets(const void* src, const Type* t);
 
   private:
+    struct Level {
+        TALLOC_CTX* group = nullptr; // the group that takes the next child at this level
+        int children = 0;            // how many it has
+        int under_holder = 0;        // groups of this level hung straight under the holder
+    };
+    TALLOC_CTX* room(size_t level);
+
     TALLOC_CTX* holder_;
     const char* tag_;
-    TALLOC_CTX* group_ = nullptr;
-    int in_group_ = 0;
+    std::vector<Level> levels_; // 0: groups of references; 1: groups of those; ...
 };
 
 // Copies the record `src` by value into `dst` (which lies in `holder`), first linking what

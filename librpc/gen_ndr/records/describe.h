@@ -184,6 +184,14 @@ struct Type {
     uint16_t nlevels = 0;
     uint32_t opnum = 0; // operations
     void* py = nullptr; // the Python type object, filled at module start-up
+    // What the NDR walker works out once per type and keeps: its hand-written form (if any),
+    // whether any member has a form of its own, and its alignment in NDR and NDR64.
+    mutable struct {
+        bool known = false;
+        bool member_forms = false;
+        uint8_t align[2] = {0, 0};
+        const void* form = nullptr;
+    } wire = {};
 };
 
 // ---- working out a row from the C++ member ------------------------------------------
