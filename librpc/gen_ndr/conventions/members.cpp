@@ -267,8 +267,15 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         return set_array(ctx, f, value, s);
     case Kind::fixed:
         return set_fixed(f, value, s);
-    case Kind::blob:
-        return blob_from(value, ctx, s.tag.c_str(), *static_cast<DATA_BLOB*>(f)) ? 0 : -1;
+    case Kind::blob: {
+        // Like a text, a replaced buffer is given up once the new copy is stored.
+        auto& blob = *static_cast<DATA_BLOB*>(f);
+        const void* old = blob.data;
+        if (!blob_from(value, ctx, s.tag.c_str(), blob))
+            return -1;
+        release(ctx, old);
+        return 0;
+    }
     case Kind::union_: {
         void* u = export_union(m.type, ctx, switch_value(rec, s), value);
         if (!u)
