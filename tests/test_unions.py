@@ -86,3 +86,12 @@ def test_an_exported_union_stays_whole_when_its_context_goes():
     rec = export(U.netr_Validation, 3, info, ctx=ctx)
     del ctx, info
     assert U.netr_Validation.__import__(netlogon.netr_Credential(), 3, rec).base.rid == 1234
+
+
+def test_an_arm_read_in_place_keeps_its_union_record_alive():
+    value = netlogon.netr_SendToSamResetBadPasswordCount()
+    value.guid = misc.GUID("01234567-89ab-cdef-0123-456789abcdef")
+    rec = export(U.netr_SendToSamMessage, 1, value, ctx=netlogon.netr_Credential())
+    arm = U.netr_SendToSamMessage.__import__(netlogon.netr_Credential(), 1, rec)
+    del rec, value  # the record's exporter and the mem_ctx given to __import__ are gone too
+    assert str(arm.guid) == "01234567-89ab-cdef-0123-456789abcdef"

@@ -131,7 +131,9 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
                      u->members[held - 1].name, u->members[slot].name, level);
         return nullptr;
     }
-    return read_arm(u, _pytalloc_get_mem_ctx(py_ctx), rec, u->members[slot]);
+    // An arm held in place is shown with the allocation that holds the union record, which
+    // the record object knows: `mem_ctx` may be any object, and may go first.
+    return read_arm(u, ctx_of(py_in), rec, u->members[slot]);
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
