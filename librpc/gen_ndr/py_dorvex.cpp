@@ -1,5 +1,6 @@
 // The dorvex module's entry point. Eight of its nineteen imported types come from the
 // netlogon module, which must therefore import first; no code of either calls the other.
+#include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/conventions/ndr_methods.h"
 #include "librpc/gen_ndr/dorvex/dorvex.h"
 
@@ -86,34 +87,28 @@ PyTypeObject dorvex_InterfaceType = {};
 PyTypeObject dorvex_SyntaxType = {};
 
 PyMODINIT_FUNC PyInit_dorvex(void) {
-    claim_static_type(&dorvex_InterfaceType, "dorvex.dorvex");
-    claim_static_type(&dorvex_SyntaxType, "dorvex.dorvex_abstract_syntax");
-    dorvex_InterfaceType.tp_basicsize = connection_object_size();
-    dorvex_InterfaceType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    dorvex_InterfaceType.tp_doc =
+    kelta::make_client_types(
+        &dorvex_InterfaceType, "dorvex.dorvex",
         "dorvex(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC binding "
         "string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf file or a "
         "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\ndorvex "
-        "parent-child "
-        "protocol";
-    dorvex_InterfaceType.tp_new = interface_dorvex_new;
-    dorvex_SyntaxType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    dorvex_SyntaxType.tp_doc = "dorvex_abstract_syntax()\ndorvex parent-child protocol";
-    dorvex_SyntaxType.tp_new = syntax_dorvex_new;
+        "parent-child protocol",
+        interface_dorvex_new, &dorvex_SyntaxType, "dorvex.dorvex_abstract_syntax",
+        "dorvex_abstract_syntax()\ndorvex parent-child protocol", syntax_dorvex_new);
     kelta::register_interface("dorvex", &ndr_table_dorvex);
     static const kelta::ModuleMakeup startup = {&moduledef,
-                                              imports,
-                                              int(std::size(imports)),
-                                              fetches,
-                                              int(std::size(fetches)),
-                                              dorvex_types,
-                                              dorvex_type_count,
-                                              dorvex_constants,
-                                              dorvex_constant_count,
-                                              &dorvex_InterfaceType,
-                                              py_ndr_dorvex_methods,
-                                              TALLOC,
-                                              BASE,
-                                              MISC};
+                                                imports,
+                                                int(std::size(imports)),
+                                                fetches,
+                                                int(std::size(fetches)),
+                                                dorvex_types,
+                                                dorvex_type_count,
+                                                dorvex_constants,
+                                                dorvex_constant_count,
+                                                &dorvex_InterfaceType,
+                                                py_ndr_dorvex_methods,
+                                                TALLOC,
+                                                BASE,
+                                                MISC};
     return kelta::start_module(startup);
 }

@@ -1,4 +1,5 @@
 // The netlogon module's entry point.
+#include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/conventions/ndr_methods.h"
 #include "librpc/gen_ndr/netlogon/netlogon.h"
 
@@ -66,33 +67,28 @@ PyTypeObject netlogon_InterfaceType = {};
 PyTypeObject netlogon_SyntaxType = {};
 
 PyMODINIT_FUNC PyInit_netlogon(void) {
-    claim_static_type(&netlogon_InterfaceType, "netlogon.netlogon");
-    claim_static_type(&netlogon_SyntaxType, "netlogon.netlogon_abstract_syntax");
-    netlogon_InterfaceType.tp_basicsize = connection_object_size();
-    netlogon_InterfaceType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    netlogon_InterfaceType.tp_doc =
+    kelta::make_client_types(
+        &netlogon_InterfaceType, "netlogon.netlogon",
         "netlogon(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC "
         "binding "
         "string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf file or a "
-        "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n";
-    netlogon_InterfaceType.tp_new = interface_netlogon_new;
-    netlogon_SyntaxType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    netlogon_SyntaxType.tp_doc = "netlogon_abstract_syntax()\n";
-    netlogon_SyntaxType.tp_new = syntax_netlogon_new;
+        "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n",
+        interface_netlogon_new, &netlogon_SyntaxType, "netlogon.netlogon_abstract_syntax",
+        "netlogon_abstract_syntax()\n", syntax_netlogon_new);
     kelta::register_interface("netlogon", &ndr_table_netlogon);
     static const kelta::ModuleMakeup makeup = {&moduledef,
-                                           imports,
-                                           int(std::size(imports)),
-                                           fetches,
-                                           int(std::size(fetches)),
-                                           netlogon_types,
-                                           netlogon_type_count,
-                                           netlogon_constants,
-                                           netlogon_constant_count,
-                                           &netlogon_InterfaceType,
-                                           py_ndr_netlogon_methods,
-                                           TALLOC,
-                                           BASE,
-                                           MISC};
+                                               imports,
+                                               int(std::size(imports)),
+                                               fetches,
+                                               int(std::size(fetches)),
+                                               netlogon_types,
+                                               netlogon_type_count,
+                                               netlogon_constants,
+                                               netlogon_constant_count,
+                                               &netlogon_InterfaceType,
+                                               py_ndr_netlogon_methods,
+                                               TALLOC,
+                                               BASE,
+                                               MISC};
     return kelta::start_module(makeup);
 }
