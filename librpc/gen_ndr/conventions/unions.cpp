@@ -101,18 +101,27 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     }
 }
 
-PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
+// The arguments (mem_ctx, level, in) of both class methods; null for a parse error or a
+// mem_ctx that stands for no talloc memory.
+const Type* class_arguments(PyObject* cls, PyObject* args, PyObject* kwargs, const char* format,
+                            PyObject*& py_ctx, int& level, PyObject*& py_in) {
     static const char* kwlist[] = {"mem_ctx", "level", "in", nullptr};
-    PyObject *py_ctx, *py_in;
-    int level;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OiO:import", const_cast<char**>(kwlist), &py_ctx, &level,
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &py_ctx, &level,
                                      &py_in))
         return nullptr;
-    const Type* u = described(cls);
     if (!_pytalloc_get_ptr(py_ctx)) {
         PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
         return nullptr;
     }
+    return described(cls);
+}
+
+PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
+    PyObject *py_ctx, *py_in;
+    int level;
+    const Type* u = class_arguments(cls, args, kwargs, "OiO:import", py_ctx, level, py_in);
+    if (!u)
+        return nullptr;
     void* rec = union_record_of(py_in, u);
     if (!rec) {
         PyErr_Format(PyExc_TypeError, "in needs to be a pointer to union %s!", u->name);
@@ -137,17 +146,11 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
-    static const char* kwlist[] = {"mem_ctx", "level", "in", nullptr};
     PyObject *py_ctx, *py_in;
     int level;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OiO:export", const_cast<char**>(kwlist), &py_ctx, &level,
-                                     &py_in))
+    const Type* u = class_arguments(cls, args, kwargs, "OiO:export", py_ctx, level, py_in);
+    if (!u)
         return nullptr;
-    const Type* u = described(cls);
-    if (!_pytalloc_get_ptr(py_ctx)) {
-        PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
-        return nullptr;
-    }
     std::string name = record_name(u);
     void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, name.c_str());
     if (!rec)
