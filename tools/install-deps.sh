@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing kelta needs.
-# Silent and quick when everything is already present; it only refreshes the
-# package lists and installs when something is missing. Runs as root, or
-# through sudo otherwise.
+# Installs the Debian 12 packages that building and testing kelta needs, or the
+# packages named as arguments. Silent and quick when everything is already
+# present; it only refreshes the package lists and installs when something is
+# missing. Runs as root, or through sudo otherwise.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,9 @@ packages=(
     libutfcpp-dev python3-pytest clang-format clang-tidy
     libgtest-dev
 )
+if [[ $# -gt 0 ]]; then
+    packages=("$@")
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do
