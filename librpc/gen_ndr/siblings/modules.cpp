@@ -24,13 +24,13 @@ using kelta::TypeEntry;
     X(lsa_String, "String")                                                                                  \
     X(lsa_StringLarge, "StringLarge")                                                                        \
     X(lsa_BinaryString, "BinaryString")                                                                      \
-    X(lsa_SidEntry, "SidEntry") X(lsa_SidArray, "SidArray") X(lsa_RefDomain, "RefDomain")                    \
-        X(lsa_RefDomainList, "RefDomainList") X(lsa_TransName, "TransName")                                  \
-            X(lsa_TransNameArray, "TransNameArray") X(lsa_ForestTrustDomain, "ForestTrustDomain")            \
-                X(lsa_ForestTrustBytes, "ForestTrustBytes") X(lsa_ForestTrustData, "ForestTrustData")        \
-                    X(lsa_ForestTrustRecord, "ForestTrustRecord")                                            \
-                        X(lsa_ForestTrustEntry, "ForestTrustEntry")                                          \
-                            X(lsa_ForestTrustInformation, "ForestTrustInformation")
+    X(lsa_SidEntry, "SidEntry")                                                                              \
+    X(lsa_SidArray, "SidArray") X(lsa_RefDomain, "RefDomain") X(lsa_RefDomainList, "RefDomainList")          \
+        X(lsa_TransName, "TransName") X(lsa_TransNameArray, "TransNameArray")                                \
+            X(lsa_ForestTrustDomain, "ForestTrustDomain") X(lsa_ForestTrustBytes, "ForestTrustBytes")        \
+                X(lsa_ForestTrustData, "ForestTrustData") X(lsa_ForestTrustRecord, "ForestTrustRecord")      \
+                    X(lsa_ForestTrustEntry, "ForestTrustEntry")                                              \
+                        X(lsa_ForestTrustInformation, "ForestTrustInformation")
 
 MISC_TYPES(KELTA_SIBLING)
 SECURITY_TYPES(KELTA_SIBLING)
@@ -53,7 +53,7 @@ template <size_t N>
 PyObject* start(PyModuleDef* def, const char* const* imports, int n_imports, const TypeEntry (&types)[N],
                 void (*prepare)() = nullptr) {
     const kelta::ModuleMakeup makeup = {def, imports, n_imports, nullptr, 0,  types, int(N), nullptr,
-                                    0,   nullptr, nullptr,   0,       -1, -1,    prepare};
+                                        0,   nullptr, nullptr,   0,       -1, -1,    prepare};
     return kelta::start_module(makeup);
 }
 
