@@ -12,25 +12,39 @@ using kelta::TypeEntry;
 #define KELTA_SIBLING(T, name) PyTypeObject T##_py = {};
 #define KELTA_ENTRY(T, name) {&T##_desc, &T##_py, {name, nullptr}, Base::talloc},
 
-#define MISC_TYPES(X) X(GUID, "GUID") X(ndr_syntax_id, "ndr_syntax_id")
-#define SECURITY_TYPES(X) X(dom_sid, "dom_sid") X(sec_desc_buf, "sec_desc_buf")
+#define MISC_TYPES(X)                                                                                        \
+    X(GUID, "GUID")                                                                                          \
+    X(ndr_syntax_id, "ndr_syntax_id")
+
+#define SECURITY_TYPES(X)                                                                                    \
+    X(dom_sid, "dom_sid")                                                                                    \
+    X(sec_desc_buf, "sec_desc_buf")
+
 #define IDMAP_TYPES(X) X(unixid, "unixid")
+
 #define SAMR_TYPES(X)                                                                                        \
     X(samr_Password, "Password")                                                                             \
     X(samr_LogonHours, "LogonHours")                                                                         \
     X(samr_RidWithAttribute, "RidWithAttribute")                                                             \
-    X(samr_RidWithAttributeArray, "RidWithAttributeArray") X(samr_DomInfo1, "DomInfo1")
+    X(samr_RidWithAttributeArray, "RidWithAttributeArray")                                                   \
+    X(samr_DomInfo1, "DomInfo1")
+
 #define LSA_TYPES(X)                                                                                         \
     X(lsa_String, "String")                                                                                  \
     X(lsa_StringLarge, "StringLarge")                                                                        \
     X(lsa_BinaryString, "BinaryString")                                                                      \
     X(lsa_SidEntry, "SidEntry")                                                                              \
-    X(lsa_SidArray, "SidArray") X(lsa_RefDomain, "RefDomain") X(lsa_RefDomainList, "RefDomainList")          \
-        X(lsa_TransName, "TransName") X(lsa_TransNameArray, "TransNameArray")                                \
-            X(lsa_ForestTrustDomain, "ForestTrustDomain") X(lsa_ForestTrustBytes, "ForestTrustBytes")        \
-                X(lsa_ForestTrustData, "ForestTrustData") X(lsa_ForestTrustRecord, "ForestTrustRecord")      \
-                    X(lsa_ForestTrustEntry, "ForestTrustEntry")                                              \
-                        X(lsa_ForestTrustInformation, "ForestTrustInformation")
+    X(lsa_SidArray, "SidArray")                                                                              \
+    X(lsa_RefDomain, "RefDomain")                                                                            \
+    X(lsa_RefDomainList, "RefDomainList")                                                                    \
+    X(lsa_TransName, "TransName")                                                                            \
+    X(lsa_TransNameArray, "TransNameArray")                                                                  \
+    X(lsa_ForestTrustDomain, "ForestTrustDomain")                                                            \
+    X(lsa_ForestTrustBytes, "ForestTrustBytes")                                                              \
+    X(lsa_ForestTrustData, "ForestTrustData")                                                                \
+    X(lsa_ForestTrustRecord, "ForestTrustRecord")                                                            \
+    X(lsa_ForestTrustEntry, "ForestTrustEntry")                                                              \
+    X(lsa_ForestTrustInformation, "ForestTrustInformation")
 
 MISC_TYPES(KELTA_SIBLING)
 SECURITY_TYPES(KELTA_SIBLING)
