@@ -12,7 +12,7 @@ import talloc
 import kelta
 import rpcserver
 from kelta.dcerpc import base, dorvex, idmap, misc, netlogon, security
-from vectors import build, cases, compare, encodings, pack, unpack
+from vectors import build, cases, compare
 
 U64 = 2**64 - 1
 RPC_NT_BAD_STUB_DATA = 0xC003000C
@@ -313,18 +313,7 @@ def test_secrets_print_redacted(type_name, values, secret):
         assert (printed(v) in text) == (k not in secret), k
 
 
-# ---- vectors ---------------------------------------------------------------------------------
-
 VECTORS = [c for c in cases() if c["values"]["@"].startswith("dorvex.")]
-PARAMS = [pytest.param(c, e, id=f"{c['name']}-{e}") for c in VECTORS for e in encodings(c)]
-
-
-@pytest.mark.parametrize("case,encoding", PARAMS)
-def test_vectors(case, encoding):
-    assert pack(build(case["values"]), case, encoding).hex() == case[encoding]
-    values = {k: v for k, v in case["values"].items()
-              if case["direction"] in (None, "in") or not k.startswith("in_")}
-    compare(unpack(case, encoding), values)
 
 
 # ---- calls: the parser names the record; the count of dvint_UnixIDs2Sids -------------------

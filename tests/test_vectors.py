@@ -3,8 +3,7 @@ import pytest
 
 from vectors import build, cases, compare, encodings, pack, unpack
 
-NETLOGON = [c for c in cases() if c["values"]["@"].startswith(("netlogon.", "lsa.", "samr.", "misc.", "security."))]
-PARAMS = [pytest.param(c, e, id=f"{c['name']}-{e}") for c in NETLOGON for e in encodings(c)]
+PARAMS = [pytest.param(c, e, id=f"{c['name']}-{e}") for c in cases() for e in encodings(c)]
 
 
 @pytest.mark.parametrize("case,encoding", PARAMS)
