@@ -130,3 +130,14 @@ install-check: build
 .PHONY: bench
 bench: build
 	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) bench/bench.py
+
+# ---- fuzzing ----------------------------------------------------------------
+# make fuzz           build the fuzzers (clang, libFuzzer, ASan, UBSan; no Python), replay
+#                     fuzz/regressions/, then run each fuzzer for FUZZ_SECONDS (default 30)
+FUZZ_SECONDS ?= 30
+
+.PHONY: fuzz
+fuzz:
+	bash tools/fuzz/deps.sh
+	$(MAKE) --no-print-directory -f fuzz/Makefile -j$(shell nproc) build
+	$(MAKE) --no-print-directory -f fuzz/Makefile FUZZ_SECONDS=$(FUZZ_SECONDS) run

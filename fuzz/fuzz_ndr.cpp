@@ -1,0 +1,96 @@
+// Unpacking fuzzer: reads the input as one message of the type its first bytes select (see
+// targets.h), then prints whatever unpacked and packs it again. A message that packs must
+// unpack from its own bytes, in full, and pack to the same bytes; every record, unpacked or
+// refused, keeps the ownership rule (owners.h); anything else aborts.
+// Every allocation hangs under one talloc context that is freed before the next input.
+#include <talloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/owners.h"
+#include "fuzz/roundtrip.h"
+#include "fuzz/targets.h"
+
+namespace {
+
+constexpr size_t kBytesPerByte = 256, kBytesSlack = size_t(1) << 20;
+
+struct Context {
+    Context() : ctx(talloc_new(nullptr)) {}
+    ~Context() { talloc_free(ctx); }
+    TALLOC_CTX* ctx;
+};
+
+std::string hex(const std::vector<uint8_t>& b) {
+    std::string s;
+    char two[3];
+    for (uint8_t c : b) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        s += two;
+    }
+    return s;
+}
+
+[[noreturn]] void fail(const fuzz::Job& job, const std::string& what, const std::vector<uint8_t>& a,
+                       const std::vector<uint8_t>* b = nullptr) {
+    std::fprintf(stderr, "fuzz_ndr: %s %s %s: %s\n  packed:   %s\n", job.type->name,
+                 job.direction == NDR_IN    ? "in"
+                 : job.direction == NDR_OUT ? "out"
+                                            : "structure",
+                 fuzz::encoding_name(job.selector), what.c_str(), hex(a).c_str());
+    if (b)
+        std::fprintf(stderr, "  repacked: %s\n", hex(*b).c_str());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Job job;
+    const uint8_t* message;
+    size_t len;
+    if (!fuzz::read_job(data, size, job, message, len))
+        return 0;
+    Context c;
+    uint8_t* refused = nullptr;
+    uint8_t* rec = fuzz::unpack(c.ctx, job, message, len, job.partial, &refused);
+    // What a message makes stays in proportion to its length: counts are checked against the
+    // bytes left before anything is allocated for them.
+    size_t made = talloc_total_size(c.ctx);
+    if (made > kBytesPerByte * len + kBytesSlack)
+        fail(job, "unpacking made " + std::to_string(made) + " bytes of records from " + std::to_string(len),
+             {});
+    // Refused or not, the record keeps the ownership rule, and a refused one is still safe to
+    // print and free.
+    if (refused) {
+        std::string breach = fuzz::ownership_breach(job.type, refused, refused);
+        if (!breach.empty())
+            fail(job, std::string(rec ? "unpacked: " : "refused: ") + breach, {});
+    }
+    if (!rec) {
+        if (refused)
+            fuzz::print(c.ctx, job, refused);
+        return 0;
+    }
+    if (!fuzz::print(c.ctx, job, rec))
+        fail(job, "an unpacked record does not print", {});
+    std::vector<uint8_t> first, second;
+    std::string why;
+    // A record may unpack and still not pack: an answer's union takes the level on the wire,
+    // while packing follows the input that switches it.
+    if (!fuzz::pack(c.ctx, job, rec, &first))
+        return 0;
+    uint8_t* again = fuzz::unpack(c.ctx, job, first.data(), first.size(), false, &refused, &why);
+    if (!again)
+        fail(job, "its own packed bytes do not unpack: " + why, first);
+    if (!fuzz::print(c.ctx, job, again))
+        fail(job, "a record unpacked from its own bytes does not print", first);
+    if (!fuzz::pack(c.ctx, job, again, &second, &why))
+        fail(job, "a record unpacked from its own bytes does not pack: " + why, first);
+    if (first != second)
+        fail(job, "packing what its own bytes unpacked gives other bytes", first, &second);
+    return 0;
+}
