@@ -408,11 +408,6 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
     switch (m.kind) {
     case Kind::intref: {
         // Integer and union cells are reference pointers whatever the row's flags.
-        ref = true;
-        if (!ref)
-            NDR_CHECK(pull_referent(ndr, &present));
-        if (!present)
-            return NDR_ERR_SUCCESS;
         uint8_t cell[8] = {};
         NDR_CHECK(pull_int(ndr, m.item, m.flags, cell, m.name));
         void* c = alloc_zero(owner, int_storage(m.item), "integer");
@@ -469,11 +464,6 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
             return NDR_ERR_SUCCESS;
         return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), nullptr, owner);
     case Kind::unionref: {
-        ref = true;
-        if (!ref)
-            NDR_CHECK(pull_referent(ndr, &present));
-        if (!present)
-            return NDR_ERR_SUCCESS;
         auto* urec = static_cast<uint8_t*>(alloc_zero(owner, m.type->size, m.type->name));
         if (!urec)
             return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);

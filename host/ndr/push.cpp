@@ -303,13 +303,10 @@ int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* re
     switch (m.kind) {
     case Kind::intref: {
         // Integer and union cells are reference pointers whatever the row's flags.
-        ref = true;
         auto cell = load<const uint8_t*>(p);
-        if (!cell && ref)
+        if (!cell)
             return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
-        if (!ref)
-            NDR_CHECK(push_referent(ndr, cell));
-        return cell ? push_int(ndr, m.item, m.flags, cell, m.name) : NDR_ERR_SUCCESS;
+        return push_int(ndr, m.item, m.flags, cell, m.name);
     }
     case Kind::text:
     case Kind::textcell: {
@@ -354,13 +351,10 @@ int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* re
         return (items || ref) ? push_array_body(ndr, op, m, rec, items, n) : NDR_ERR_SUCCESS;
     }
     case Kind::unionref: {
-        ref = true;
         auto urec = load<const uint8_t*>(p);
-        if (!urec && ref)
+        if (!urec)
             return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
-        if (!ref)
-            NDR_CHECK(push_referent(ndr, urec));
-        return urec ? push_union(ndr, op, m, rec, urec, BOTH) : NDR_ERR_SUCCESS;
+        return push_union(ndr, op, m, rec, urec, BOTH);
     }
     case Kind::union_:
         return push_union(ndr, op, m, rec, p, BOTH);
