@@ -39,7 +39,7 @@ PyObject* reference_object(PyTypeObject* type, TALLOC_CTX* ctx, void* ptr) {
     if (!talloc_layout_known)
         return pytalloc_reference_ex(type, ctx, ptr);
     TALLOC_CTX* holder = talloc_named_const(nullptr, 0, type->tp_name);
-    if (!holder || !talloc_reference(holder, ctx)) {
+    if (!holder || !_talloc_reference_loc(holder, ctx, __location__)) {
         talloc_free(holder);
         return PyErr_NoMemory();
     }
@@ -67,7 +67,7 @@ PyObject* steal_object(PyTypeObject* type, void* ptr) {
         talloc_free(holder);
         return nullptr;
     }
-    talloc_steal(holder, ptr);
+    _talloc_steal_loc(holder, ptr, __location__);
     auto* o = reinterpret_cast<TallocObject*>(obj);
     o->talloc_ctx = holder;
     o->ptr_ctx = ptr;

@@ -172,6 +172,7 @@ uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, c
     } while (sent < len);
 
     response.clear();
+    big_endian = false; // read before the first fragment sets it
     std::vector<uint8_t> p;
     for (bool first = true;; first = false) {
         Header h;
