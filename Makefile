@@ -5,11 +5,12 @@
 # make format         reformat the C++ sources in place
 # make install        install into the system interpreter's dist-packages (honours DESTDIR)
 # make clean
+# (more targets below: demo, test-arm, tidy, install-check, bench, fuzz)
 
 PYTHON  := /usr/bin/python3
 BUILD   := build
 SANBLD  := build-san
-CXXDIRS := librpc host tests bench
+CXXDIRS := librpc host tests bench fuzz
 
 ifeq ($(CI),true)
 WERROR := ON
