@@ -46,7 +46,6 @@ DOMAIN = "EXAMPLE"
 DOMAIN_SID = "S-1-5-21-1004336348-1177238915-682003330"
 
 STATUS_NONE_MAPPED = 0xC0000073
-NO_SUCH_OPERATION = 0x1C010002
 
 SID_NAME_USER = 1       # lsa_SidType
 SID_NAME_DOM_GRP = 2
@@ -62,7 +61,6 @@ ACCOUNTS = {
 }
 UNIX_IDS = {f"{DOMAIN_SID}-{rid}": xid for _, rid, xid in ACCOUNTS.values()}
 
-VERBOSE = False
 
 
 def signed(code):
@@ -113,18 +111,6 @@ OPERATIONS = {
 }
 
 
-def handle(opnum, stub, big_endian):
-    if opnum not in OPERATIONS:
-        return ("fault", NO_SUCH_OPERATION)
-    record_type, fill = OPERATIONS[opnum]
-    r = record_type()
-    r.__ndr_unpack_in__(stub, bigendian=big_endian, ndr64=False)
-    fill(r)
-    if VERBOSE:
-        log(f"{record_type.__name__} -> result {r.result[0] & 0xFFFFFFFF:#010x}")
-    return ("response", r.__ndr_pack_out__(bigendian=big_endian, ndr64=False))
-
-
 def log(line):
     print(f"standin_daemon: {line}", file=sys.stderr, flush=True)
 
@@ -137,8 +123,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=600.0, help="seconds before it stops by itself")
     parser.add_argument("--verbose", action="store_true", help="log every call on standard error")
     args = parser.parse_args()
-    global VERBOSE
-    VERBOSE = args.verbose
+    handle = rpcserver.record_handler(OPERATIONS, log if args.verbose else None)
 
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())

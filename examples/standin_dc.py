@@ -47,9 +47,7 @@ SITE = "Default-First-Site-Name"
 
 STATUS_LOGON_FAILURE = 0xC000006D
 STATUS_INVALID_INFO_CLASS = 0xC0000003
-NO_SUCH_OPERATION = 0x1C010002
 
-VERBOSE = False
 
 NETWORK_LOGON = 2     # netr_LogonLevel arm: a challenge and its responses
 SAM_INFO3 = 3         # netr_Validation arm
@@ -175,18 +173,6 @@ OPERATIONS = {
 }
 
 
-def handle(opnum, stub, big_endian):
-    if opnum not in OPERATIONS:
-        return ("fault", NO_SUCH_OPERATION)
-    record_type, fill = OPERATIONS[opnum]
-    r = record_type()
-    r.__ndr_unpack_in__(stub, bigendian=big_endian, ndr64=False)
-    fill(r)
-    if VERBOSE:
-        log(f"{record_type.__name__} -> result {r.result[0] & 0xFFFFFFFF:#010x}")
-    return ("response", r.__ndr_pack_out__(bigendian=big_endian, ndr64=False))
-
-
 def log(line):
     print(f"standin_dc: {line}", file=sys.stderr, flush=True)
 
@@ -199,8 +185,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=600.0, help="seconds before it stops by itself")
     parser.add_argument("--verbose", action="store_true", help="log every call on standard error")
     args = parser.parse_args()
-    global VERBOSE
-    VERBOSE = args.verbose
+    handle = rpcserver.record_handler(OPERATIONS, log if args.verbose else None)
 
     server = rpcserver.Server(handle, rpcserver.NETLOGON_SYNTAX, HOST, args.port,
                               lifetime=args.lifetime, in_process=True)

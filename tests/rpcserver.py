@@ -430,3 +430,23 @@ def mapper(ports, host="127.0.0.1", port=135, **options):
     """An endpoint mapper listening on `host`, naming the ports in `ports`."""
     handler = mapper_handler(ports, host, options.get("big_endian"))
     return Server(handler, MAPPER_SYNTAX, host, port, **options)
+
+
+NO_SUCH_OPERATION = 0x1C010002  # fault code: the interface has no such operation
+
+
+def record_handler(operations, log=None):
+    """A handler that answers through operation record types: `operations` maps an operation
+    number to (record type, fill), where fill(record) sets the outputs and the result of a
+    record whose inputs the request filled. `log`, if given, hears of every answer."""
+    def handle(opnum, stub, big_endian):
+        if opnum not in operations:
+            return ("fault", NO_SUCH_OPERATION)
+        record_type, fill = operations[opnum]
+        r = record_type()
+        r.__ndr_unpack_in__(stub, bigendian=big_endian, ndr64=False)
+        fill(r)
+        if log:
+            log(f"{record_type.__name__} -> result {r.result[0] & 0xFFFFFFFF:#010x}")
+        return ("response", r.__ndr_pack_out__(bigendian=big_endian, ndr64=False))
+    return handle
