@@ -234,11 +234,11 @@ class Walk:
             self.texts.append(v[:500])
 
     def forget(self, name):
-        self.emit("del " + name)
+        self.emit("with ok: del " + name)
         del self.ns[name]
 
     def drop(self, name):
-        self.emit("del " + name)
+        self.emit("with ok: del " + name)
         del self.ns[name]
         for pool in (self.objects, self.lists):
             if name in pool:
@@ -522,7 +522,7 @@ class Walk:
             self.blobs.append((name, origin))
             if len(self.blobs) > 60:
                 old = self.blobs.pop(self.rng.randrange(len(self.blobs)))
-                self.emit("del " + old[0])
+                self.emit("with ok: del " + old[0])
                 del self.ns[old[0]]
 
     def flags(self):
