@@ -4,6 +4,10 @@ Every case runs in a child interpreter, so that a crash fails its own test only,
 child's stderr is searched for sanitizer reports. Memory that is never given back is
 measured with the allocator's own count over many rounds in the normal build; under the
 sanitizer build LeakSanitizer reports it when the child exits.
+
+Cases whose fault is still open are marked xfail(strict): they pass while the fault shows
+(and only then: a child that breaks in any other way fails the test), and fail the run as
+soon as the fault is mended, so that the mark is taken off with the mend.
 """
 import os
 import subprocess
@@ -37,17 +41,18 @@ def kept_per_round(one_round, rounds=2000):
 """
 
 
-class Kept(AssertionError):
-    """Memory that a round took and never gave back."""
+class Fault(AssertionError):
+    """The fault showed: a crash, a sanitizer report, a wrong value or memory never given back."""
 
 
 def run_child(body):
     code = PRELUDE + textwrap.dedent(body)
-    proc = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, timeout=300)
+    proc = subprocess.run([sys.executable, "-P", "-X", "faulthandler", "-c", code], capture_output=True,
+                          text=True, timeout=300)
     report = proc.stderr
-    if "LeakSanitizer: detected memory leaks" in report:
-        raise Kept(report[-4000:])
-    assert proc.returncode == 0 and "Sanitizer" not in report and "runtime error" not in report, report[-4000:]
+    if proc.returncode < 0 or "Fatal Python error" in report or "Sanitizer" in report or "runtime error" in report:
+        raise Fault("exit %d\n%s" % (proc.returncode, report[-4000:]))
+    assert proc.returncode == 0, report[-4000:]  # the case itself is broken
     return proc.stdout
 
 
@@ -57,31 +62,55 @@ def assert_nothing_kept(body):
     kept = float(out.split()[-1])
     # The sanitizer's allocator keeps no such count; its leak check runs when the child exits.
     if not SANITIZED and kept >= 16:
-        raise Kept("%.0f bytes are never given back per round" % kept)
+        raise Fault("%.0f bytes are never given back per round" % kept)
 
 
-@pytest.mark.xfail(raises=Kept, strict=True, reason="open: a union record hung inside its arm's target forms a cycle")
+@pytest.mark.xfail(raises=Fault, strict=True, reason="open: a union record hung inside its arm's target")
+def test_an_arm_pointing_to_the_context_it_was_exported_into_survives_that_context():
+    # walk seed 3119 (15000 steps): __export__ puts the union record under mem_ctx and links
+    # the arm's target from the record. When mem_ctx lies inside that target, the link is a
+    # cycle; when the target's Python object goes, talloc frees the target all the same and
+    # hands the record to its Python object, whose arm then points to freed memory.
+    out = run_child("""
+        info = netlogon.netr_GenericInfo2()
+        info.length = 7
+        try:
+            rec = netlogon.netr_Validation.__export__(info, 5, info)
+        except (TypeError, ValueError):  # refusing the cycle is a cure too
+            print("refused")
+            sys.exit(0)
+        del info
+        gc.collect()
+        others = [netlogon.netr_GenericInfo2() for _ in range(100)]  # take the freed memory again
+        for o in others:
+            o.length = 99
+        print(netlogon.netr_Validation.__import__(netlogon.netr_Credential(), 5, rec).length)
+        """)
+    if out.split() not in (["refused"], ["7"]):
+        raise Fault("the arm reads %r" % out)
+
+
+@pytest.mark.xfail(raises=Fault, strict=True, reason="open: a union record hung inside its arm's target")
 def test_a_union_record_made_inside_the_record_its_arm_points_to_is_freed():
-    # walk seeds 251, 382, 433, 443: mem_ctx lies inside the very record the pointer arm
-    # names, so the union record, a child of that record, also holds a link to it. Which
-    # Python object goes first decides whether talloc can ever free the pair.
+    # walk seeds 15, 251, 288, 348, 382, 433, 443: the same cycle, seen as a leak when the
+    # record goes after its target. A view inside the target as mem_ctx is enough.
     assert_nothing_kept("""
         def one_round():
             info = netlogon.netr_PasswordInfo()
             inside = info.identity_info.domain_name
             try:
                 rec = netlogon.netr_LogonLevel.__export__(inside, 5, info)
-            except (TypeError, ValueError):  # refusing the write is as good as freeing it
+            except (TypeError, ValueError):
                 return
             del info, inside
             del rec
         """)
 
 
-@pytest.mark.xfail(raises=Kept, strict=True, reason="open: two records pointing into each other are never freed")
+@pytest.mark.xfail(raises=Fault, strict=True, reason="open: two records pointing into each other")
 def test_two_operation_records_pointing_into_each_other_are_freed():
-    # walk seed 173: each record links the other, a reference cycle that nothing breaks once
-    # the Python objects are gone (when the views outlive the records that made them).
+    # walk seed 173: each record links the other's pointer target, a cycle of talloc
+    # references that nothing breaks once the records and the views of them are gone.
     assert_nothing_kept("""
         def one_round():
             a = netlogon.netr_AccountDeltas()
@@ -95,4 +124,3 @@ def test_two_operation_records_pointing_into_each_other_are_freed():
             del a, b
             del into_a, into_b
         """)
-
