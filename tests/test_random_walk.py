@@ -5,15 +5,15 @@ Each seed drives one walk in a child interpreter. The walk makes objects of ever
 attributes with values of the right type taken from other live objects and with wrong ones
 (None, huge and negative ints, mixed lists, bytes, texts with NULs and surrogates), sets
 counts and switch members to anything, packs in every encoding, unpacks bytes packed from
-other objects, mutated or random, prints, copies parts between objects and drops objects
+other objects, mutated or random, prints, copies members between objects and drops objects
 in any order with collections at random points. An exception is an answer; a crash, a
 sanitizer report, a SystemError or an exception raised while an object is freed is not.
 
 Every step is one line of Python, executed as written and echoed to the child's stdout, so
 the echo of a failing walk is a program that replays it:
 
-    PYTHONPATH=build/python python3 tests/test_random_walk.py SEED STEPS > walk.py
-    PYTHONPATH=build/python python3 walk.py
+    PYTHONPATH=build/python /usr/bin/python3 tests/test_random_walk.py SEED STEPS > walk.py
+    PYTHONPATH=build/python /usr/bin/python3 walk.py
 
 KELTA_WALK_SEEDS ("1-500" or "3,17,40") and KELTA_WALK_STEPS widen the walk for long runs.
 """
@@ -23,7 +23,6 @@ import random
 import re
 import subprocess
 import sys
-import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -100,7 +99,7 @@ class Walk:
         self.texts = list(TEXTS)
         self.dead_types = []  # classes that refused construction
         self.root = {}  # name -> the name of the object it was read from, at the top
-        self.near = None  # root of the object being written: its own parts are favoured
+        self.near = None  # root of the object being written: its own members are favoured
 
     # ---- running one line ----------------------------------------------------------------
 
@@ -526,14 +525,14 @@ class Walk:
                 del self.ns[old[0]]
 
     def flags(self):
-        parts = []
+        given = []
         for key in ("bigendian", "ndr64"):
             r = self.rng.random()
             if r < 0.35:
-                parts.append("%s=True" % key)
+                given.append("%s=True" % key)
             elif r < 0.5:
-                parts.append("%s=%s" % (key, self.rng.choice(["False", "0", "1", "[]", "'x'", "None"])))
-        return ", ".join(parts)
+                given.append("%s=%s" % (key, self.rng.choice(["False", "0", "1", "[]", "'x'", "None"])))
+        return ", ".join(given)
 
     def mutated(self, blob):
         """An expression for a variant of the bytes named `blob`."""
@@ -665,12 +664,12 @@ class Walk:
 
 def parse_seeds(text):
     seeds = []
-    for part in text.split(","):
-        if "-" in part:
-            lo, hi = part.split("-")
+    for item in text.split(","):
+        if "-" in item:
+            lo, hi = item.split("-")
             seeds.extend(range(int(lo), int(hi) + 1))
-        elif part.strip():
-            seeds.append(int(part))
+        elif item.strip():
+            seeds.append(int(item))
     return seeds
 
 
@@ -691,8 +690,9 @@ def run_seed(seed, steps):
     marks = [line for line in lines if line.startswith("# step ")]
     last = marks[-1] if marks else "# before the first step"
     return ("seed %d failed (exit %s) at %s of %d\n--- last statements ---\n%s\n--- stderr ---\n%s\n"
-            "replay: PYTHONPATH=... %s %s %d %d > walk.py && python3 walk.py" %
-            (seed, rc, last[2:], steps, "\n".join(lines[-12:]), err[-4000:], sys.executable, __file__, seed, steps))
+            "replay: %s %s %d %d > walk.py && %s walk.py" %
+            (seed, rc, last[2:], steps, "\n".join(lines[-12:]), err[-4000:], sys.executable, __file__, seed, steps,
+             sys.executable))
 
 
 def walk_all(seeds, steps):
@@ -702,8 +702,10 @@ def walk_all(seeds, steps):
 
 
 @pytest.fixture(scope="module")
-def outcomes():
-    seeds = parse_seeds(os.environ.get("KELTA_WALK_SEEDS", "")) or SEEDS
+def outcomes(request):
+    """Runs the walks of every selected seed at once, each in a child of its own."""
+    seeds = [item.callspec.params["seed"] for item in request.session.items
+             if getattr(item, "originalname", None) == "test_walk"]
     steps = int(os.environ.get("KELTA_WALK_STEPS", STEPS))
     return walk_all(seeds, steps)
 
