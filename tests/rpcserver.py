@@ -254,7 +254,16 @@ class _Peer:
         return head + struct.pack(e + "HHI", HEADER + len(body), 0, call_id) + body
 
     def send(self, data):
-        self.conn.sendall(data)
+        # The socket's short time-out serves the reads; a slow reader on the other side must
+        # not end a send, so it waits here for as long as the server runs.
+        view = memoryview(data)
+        while view:
+            if not self.server._running():
+                raise _Closed()
+            try:
+                view = view[self.conn.send(view):]
+            except socket.timeout:
+                continue
 
     def on_bind(self, call_id, big, body):
         srv = self.server
