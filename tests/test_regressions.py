@@ -65,7 +65,6 @@ def assert_nothing_kept(body):
         raise Fault("%.0f bytes are never given back per round" % kept)
 
 
-@pytest.mark.xfail(raises=Fault, strict=True, reason="open: a union record hung inside its arm's target")
 def test_an_arm_pointing_to_the_context_it_was_exported_into_survives_that_context():
     # walk seed 3119 (15000 steps): __export__ puts the union record under mem_ctx and links
     # the arm's target from the record. When mem_ctx lies inside that target, the link is a
@@ -90,7 +89,6 @@ def test_an_arm_pointing_to_the_context_it_was_exported_into_survives_that_conte
         raise Fault("the arm reads %r" % out)
 
 
-@pytest.mark.xfail(raises=Fault, strict=True, reason="open: a union record hung inside its arm's target")
 def test_a_union_record_made_inside_the_record_its_arm_points_to_is_freed():
     # walk seeds 15, 251, 288, 348, 382, 433, 443: the same cycle, seen as a leak when the
     # record goes after its target. A view inside the target as mem_ctx is enough.

@@ -41,10 +41,8 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
             type_error(s.tag_item.c_str(), pytype(m.type)->tp_name, what, item);
             return false;
         }
-        if (!links.link_targets(ptr_of(item), m.type)) {
-            PyErr_NoMemory();
+        if (!links.link_targets(ptr_of(item), m.type))
             return false;
-        }
         memcpy(slot, ptr_of(item), m.size);
     }
     return true;

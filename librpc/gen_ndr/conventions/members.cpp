@@ -61,10 +61,8 @@ int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
         return -1;
     }
-    if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str())) {
-        PyErr_NoMemory();
+    if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()))
         return -1;
-    }
     return 0;
 }
 
@@ -83,10 +81,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         return -1;
     }
     TALLOC_CTX* owner = ctx_of(value);
-    if (!link_one(ctx, owner, s.tag.c_str())) {
-        PyErr_NoMemory();
+    if (!link_one(ctx, owner, s.tag.c_str()))
         return -1;
-    }
     if (required)
         release(ctx, ptr.owner);
     ptr = {ptr_of(value), owner};

@@ -1,3 +1,4 @@
+#include "librpc/gen_ndr/conventions/python.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 
 #include "librpc/gen_ndr/conventions/slot.h"
@@ -8,13 +9,27 @@ namespace kelta {
 
 namespace {
 constexpr int kGroupWidth = 32;
+
+// A link from an allocation to one of its own ancestors is a cycle: the ancestor would
+// own what keeps it alive, and talloc could free neither. Such a write is refused.
+bool refused_cycle(const void* holder, const void* target) {
+    if (!talloc_is_parent(holder, target))
+        return false;
+    PyErr_SetString(PyExc_ValueError, "a record cannot point to what it lies in");
+    return true;
 }
+} // namespace
 
 bool Linker::link(const void* target) {
     if (!target || target == holder_)
         return true;
+    if (refused_cycle(holder_, target))
+        return false;
     TALLOC_CTX* group = room(0);
-    return group && _talloc_reference_loc(group, target, tag_) != nullptr;
+    if (group && _talloc_reference_loc(group, target, tag_))
+        return true;
+    PyErr_NoMemory();
+    return false;
 }
 
 // A group at `level` with room for one more child, counting that child. The top level's
@@ -99,7 +114,14 @@ bool copy_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t
 }
 
 bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
-    return !target || target == holder || _talloc_reference_loc(holder, target, tag) != nullptr;
+    if (!target || target == holder)
+        return true;
+    if (refused_cycle(holder, target))
+        return false;
+    if (_talloc_reference_loc(holder, target, tag))
+        return true;
+    PyErr_NoMemory();
+    return false;
 }
 
 void release(TALLOC_CTX* holder, const void* target) {

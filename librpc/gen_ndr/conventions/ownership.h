@@ -18,7 +18,8 @@ class Linker {
   public:
     Linker(TALLOC_CTX* holder, const char* tag) : holder_(holder), tag_(tag) {}
     // A link to `target` (the start of an allocation). Nothing to do for null or for the
-    // holder itself. False on allocation failure.
+    // holder itself. False with the Python exception set: out of memory, or ValueError when
+    // `target` is an ancestor of the holder (a cycle that could never be freed).
     bool link(const void* target);
     // Links everything that the record `src` of type `t` points to: what a copy of it by
     // value will point to. The copy then needs no link to the record it came from.
@@ -38,11 +39,11 @@ class Linker {
 };
 
 // Copies the record `src` by value into `dst` (which lies in `holder`), first linking what
-// it points to. `dst` may equal `src`. False (nothing copied) on allocation failure.
+// it points to. `dst` may equal `src`. False (nothing copied) with the exception set.
 bool copy_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag);
 
 // A link from `holder` itself to `target`, for a pointer that a later write replaces and
-// so releases again. Nothing to do for null or for the holder itself.
+// so releases again. Nothing to do for null or for the holder itself. Fails as Linker::link.
 bool link_one(TALLOC_CTX* holder, const void* target, const char* tag);
 // Gives up `holder`'s link to `target`: frees it when `holder` was its only owner.
 void release(TALLOC_CTX* holder, const void* target);

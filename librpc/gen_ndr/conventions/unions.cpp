@@ -83,10 +83,8 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         }
         bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag.c_str())
                                            : link_one(rec, ctx_of(value), tag.c_str());
-        if (!ok) {
-            PyErr_NoMemory();
+        if (!ok)
             return false;
-        }
         if (m.kind == Kind::pointer)
             *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
         return true;
