@@ -72,18 +72,19 @@ Py_ssize_t connection_object_size() {
     return sizeof(ConnectionObject);
 }
 
-PyObject* raise_ntstatus(uint32_t code) {
-    PyObject* module = PyImport_ImportModule("kelta");
-    PyObject* cls = module ? PyObject_GetAttrString(module, "NTSTATUSError") : nullptr;
+PyObject* raise_kelta_error(const char* class_name, PyObject* value) {
+    PyObject* module = value ? PyImport_ImportModule("kelta") : nullptr;
+    PyObject* cls = module ? PyObject_GetAttrString(module, class_name) : nullptr;
     Py_XDECREF(module);
-    if (!cls)
-        return nullptr;
-    PyObject* value = Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code));
-    if (value)
+    if (cls)
         PyErr_SetObject(cls, value);
+    Py_XDECREF(cls);
     Py_XDECREF(value);
-    Py_DECREF(cls);
     return nullptr;
+}
+
+PyObject* raise_ntstatus(uint32_t code) {
+    return raise_kelta_error("NTSTATUSError", Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code)));
 }
 
 PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, PyObject* kwargs,

@@ -33,5 +33,8 @@ PyObject* py_dcerpc_syntax_init_helper(PyTypeObject* type, PyObject* args, PyObj
 // The ClientConnection type; `kelta.dcerpc.base` makes it, connection types derive from it.
 PyTypeObject* client_connection_type();
 Py_ssize_t connection_object_size();
+// Raises the class `class_name` of the `kelta` package, looked up anew at every failure,
+// with `value` (a new reference, taken over; null passes the error that made it). Returns null.
+PyObject* raise_kelta_error(const char* class_name, PyObject* value);
 // Raises kelta.NTSTATUSError (code, text) and returns null.
 PyObject* raise_ntstatus(uint32_t code);

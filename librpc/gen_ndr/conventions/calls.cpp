@@ -3,8 +3,9 @@
 #include "librpc/gen_ndr/conventions/members.h"
 #include "librpc/gen_ndr/conventions/operations.h"
 #include "librpc/gen_ndr/conventions/types.h"
+#include "librpc/gen_ndr/conventions/values.h"
 
-#include "host/status/status.h"
+#include "host/glue/connection.h"
 
 #include <unordered_map>
 #include <vector>
@@ -68,19 +69,10 @@ PyObject* counted_list(const Packer& p, const Slot& length, PyObject* const* val
 
 bool raise_status(const Member& result, uint32_t code) {
     bool failed = result.kind == Kind::ntstatus ? (code & 0xC0000000u) == 0xC0000000u : code != 0;
-    if (!failed)
-        return false;
-    const char* cls = result.kind == Kind::ntstatus ? "NTSTATUSError" : "WERRORError";
-    Ref module = Ref::steal(PyImport_ImportModule("kelta"));
-    Ref error = module ? Ref::steal(PyObject_GetAttrString(module.get(), cls)) : Ref();
-    if (!error)
-        return true;
-    Ref value = Ref::steal(result.kind == Kind::ntstatus
-                               ? Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code))
-                               : Py_BuildValue("(is)", int32_t(code), win_errstr(code)));
-    if (value)
-        PyErr_SetObject(error.get(), value.get());
-    return true;
+    if (failed)
+        raise_kelta_error(result.kind == Kind::ntstatus ? "NTSTATUSError" : "WERRORError",
+                          status_to(code, result.kind));
+    return failed;
 }
 
 } // namespace
