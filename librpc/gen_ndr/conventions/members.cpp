@@ -61,9 +61,7 @@ int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
         return -1;
     }
-    if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()))
-        return -1;
-    return 0;
+    return replace_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()) ? 0 : -1;
 }
 
 // Structure pointers. Optional ones (structure members, unique pointers of operations) give up
@@ -104,22 +102,14 @@ int set_array(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     }
     void* fresh = nullptr;
     bool ok = list_from(ctx, value, s, s.item_what.c_str(), s.array_name.c_str(), fresh);
-    switch (mode) {
-    case ListWrite::release_first:
-    case ListWrite::keep_old:
-        array.p = fresh;
-        break;
-    case ListWrite::swap_at_end:
-    case ListWrite::keep_at_end:
-        if (!ok) {
-            talloc_free(fresh);
-            return -1;
-        }
-        if (mode == ListWrite::swap_at_end)
-            release(ctx, array.p);
-        array.p = fresh;
-        break;
+    if (!ok && mode == ListWrite::swap_at_end) {
+        talloc_free(fresh);
+        return -1;
     }
+    // Whatever the mode, the replaced array is given up: the views of its items hold it.
+    void* old = array.p;
+    array.p = fresh;
+    release(ctx, old);
     return ok ? 0 : -1;
 }
 
@@ -156,8 +146,8 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     return 0;
 }
 
-// Output pointers to a pointer: a new cell every write; the old cell is released, what it
-// pointed to stays with the record.
+// Output pointers to a pointer: a new cell every write, holding what it points to, so that
+// releasing the old cell gives up the old target too.
 template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s) {
     auto& cell = *static_cast<Cell**>(field);
     release(ctx, cell);
@@ -172,12 +162,9 @@ template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s
 } // namespace
 
 ListWrite list_write_of(const Slot& s) {
-    if (s.m->flags & F_CONFORMANT)
-        return ListWrite::keep_at_end;
-    bool keep = (s.m->flags & F_LIST_KEEP) != 0;
-    if (s.op)
-        return keep ? ListWrite::keep_at_end : ListWrite::swap_at_end;
-    return keep ? ListWrite::keep_old : ListWrite::release_first;
+    if (s.op || (s.m->flags & F_CONFORMANT))
+        return ListWrite::swap_at_end;
+    return (s.m->flags & F_LIST_KEEP) ? ListWrite::store_at_once : ListWrite::release_first;
 }
 
 PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
@@ -273,11 +260,14 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         return 0;
     }
     case Kind::union_: {
+        // The exported record is a scratch copy: what its arm points to is linked from the
+        // record (talloc hands a freed allocation's linked children to the linking holder).
         void* u = export_union(m.type, ctx, switch_value(rec, s), value);
         if (!u)
             return -1;
-        memcpy(f, u, m.type->size);
-        return 0;
+        bool ok = replace_by_value(ctx, f, u, m.type, s.tag.c_str());
+        talloc_free(u);
+        return ok ? 0 : -1;
     }
     case Kind::unionref: {
         // Operation records hold a union behind a reference pointer: replaced only once the
@@ -304,7 +294,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         if (!cell)
             return -1;
         const char* copy;
-        if (!text_from(value, ctx, true, copy))
+        if (!text_from(value, cell, true, copy))
             return -1;
         *cell = copy;
         return 0;
@@ -313,7 +303,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         auto* cell = new_cell<Ptr<void>>(ctx, f, s);
         if (!cell || value == Py_None)
             return cell ? 0 : -1;
-        return set_pointer(ctx, *cell, value, s, false);
+        return set_pointer(cell, *cell, value, s, false);
     }
     default:
         return set_integer(f, value, m.kind);

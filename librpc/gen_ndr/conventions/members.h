@@ -16,12 +16,12 @@ int set_attribute(PyObject* self, PyObject* value, void* slot);
 PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s);
 int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s);
 
-// How a list write treats the array it replaces.
+// When a list write stores its new array. The array it replaces is given up in every mode
+// (its items' views keep it alive).
 enum class ListWrite {
     release_first, // structure pointer arrays: old array released and None stored before converting
-    keep_old,      // counted arrays: the new array is stored at once, the old one stays in the context
-    swap_at_end,   // operation records: stored (and the old one released) only when every item converted
-    keep_at_end,   // operation lists held in the record: stored when complete, the old one kept
+    store_at_once, // counted arrays: the new array is stored at once, partly converted if an item fails
+    swap_at_end,   // operation records and lists held in place: stored only when every item converted
 };
 ListWrite list_write_of(const Slot& s);
 

@@ -1,6 +1,7 @@
 #include "librpc/gen_ndr/conventions/ndr_methods.h"
 
 #include "host/ndr/ndr.h"
+#include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/slot.h"
 #include "librpc/gen_ndr/conventions/types.h"
 
@@ -57,6 +58,11 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
         return nullptr;
     DATA_BLOB blob{reinterpret_cast<uint8_t*>(const_cast<char*>(data)), size_t(len)};
     const Type* t = self_type(self);
+    // The record starts empty, so what it pointed to before is given up whether or not the
+    // unpack succeeds; views taken before keep their parts.
+    Replaced old(ctx_of(self), ptr_of(self), t);
+    memset(ptr_of(self), 0, t->size);
+    old.release();
     int err = partial ? ndr_pull_struct_blob(&blob, ctx_of(self), ptr_of(self), t)
                       : ndr_pull_struct_blob_all(&blob, ctx_of(self), ptr_of(self), t);
     if (err) {
@@ -169,7 +175,11 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
         return nullptr;
     }
     pull->flags |= flags;
+    // The side being read starts empty (the other side stays as set): what it pointed to
+    // before is given up whether or not the unpack succeeds.
+    Replaced old(ctx_of(self), ptr_of(self), t, direction == NDR_IN ? F_IN : F_OUT);
     int err = ndr_pull_operation(pull, direction, call->type, ptr_of(self), ctx_of(self));
+    old.release();
     if (!err && !partial) {
         uint32_t highest =
             pull->offset > pull->relative_highest_offset ? pull->offset : pull->relative_highest_offset;

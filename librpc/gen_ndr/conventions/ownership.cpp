@@ -55,53 +55,102 @@ TALLOC_CTX* Linker::room(size_t level) {
     return levels_[level].group;
 }
 
-bool Linker::link_targets(const void* src, const Type* t) {
+namespace {
+
+// Calls `fn` on every allocation that the record `rec` of type `t` points to itself (not
+// what those point to in turn): what a copy by value links, and what a rewrite gives up.
+// `side` (F_IN or F_OUT), when set, keeps to that side's members of an operation record.
+// Stops at the first `fn` that returns false.
+template <class Fn> bool each_target(const void* rec, const Type* t, Fn& fn, uint16_t side = 0) {
+    if (t->shape == Shape::union_) {
+        // Only the arm the union holds points anywhere.
+        uint32_t arm = *static_cast<const uint32_t*>(rec);
+        if (arm == 0 || arm > t->count)
+            return true;
+        Type one{t->name, t->py_name, t->size, &t->members[arm - 1], 1, Shape::structure};
+        return each_target(rec, &one, fn);
+    }
     for (uint16_t i = 0; i < t->count; ++i) {
         const Member& m = t->members[i];
-        const void* f = static_cast<const char*>(src) + m.offset;
+        if (side && !(m.flags & side))
+            continue;
+        const void* f = static_cast<const char*>(rec) + m.offset;
         bool ok = true;
         switch (m.kind) {
         case Kind::text:
-            ok = link(*static_cast<const char* const*>(f));
+            ok = fn(*static_cast<const char* const*>(f));
             break;
         case Kind::pointer:
-            ok = link(static_cast<const Ptr<void>*>(f)->owner);
+            ok = fn(static_cast<const Ptr<void>*>(f)->owner);
             break;
         case Kind::array:
-            ok = link(static_cast<const Array<void>*>(f)->p);
+            ok = fn(static_cast<const Array<void>*>(f)->p);
             break;
         case Kind::blob:
-            ok = link(static_cast<const DATA_BLOB*>(f)->data);
+            ok = fn(static_cast<const DATA_BLOB*>(f)->data);
             break;
         case Kind::intref:
         case Kind::unionref:
         case Kind::textcell:
         case Kind::ptrcell:
-            ok = link(*static_cast<void* const*>(f));
+            ok = fn(*static_cast<const void* const*>(f));
             break;
         case Kind::embedded:
-            ok = link_targets(f, m.type);
+        case Kind::union_:
+            ok = each_target(f, m.type, fn);
             break;
         case Kind::fixed:
             for (uint32_t j = 0; ok && m.type && j < m.extent; ++j)
-                ok = link_targets(static_cast<const char*>(f) + j * m.size, m.type);
+                ok = each_target(static_cast<const char*>(f) + j * m.size, m.type, fn);
             break;
-        case Kind::union_: {
-            // Only the arm the union holds points anywhere.
-            uint32_t arm = *static_cast<const uint32_t*>(f);
-            if (arm == 0 || arm > m.type->count)
-                break;
-            const Member& slot = m.type->members[arm - 1];
-            Type one{m.type->name, m.type->py_name, m.type->size, &slot, 1, Shape::structure};
-            ok = link_targets(f, &one);
-            break;
-        }
         default:
             break;
         }
         if (!ok)
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool Linker::link_targets(const void* src, const Type* t) {
+    auto one = [this](const void* target) { return link(target); };
+    return each_target(src, t, one);
+}
+
+Replaced::Replaced(TALLOC_CTX* holder, const void* rec, const Type* t, uint16_t side) : holder_(holder) {
+    auto keep = [this](const void* target) {
+        if (target)
+            targets_.push_back(target);
+        return true;
+    };
+    each_target(rec, t, keep, side);
+}
+
+void Replaced::release() {
+    for (const void* target : targets_)
+        kelta::release(holder_, target);
+    targets_.clear();
+}
+
+bool replace_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag) {
+    Replaced old(holder, dst, t);
+    // Direct links, not a Linker's groups: the next rewrite must find them to give them up.
+    std::vector<const void*> linked;
+    auto one = [&](const void* target) {
+        if (!link_one(holder, target, tag))
+            return false;
+        linked.push_back(target);
+        return true;
+    };
+    if (!each_target(src, t, one)) {
+        for (const void* target : linked)
+            release(holder, target);
+        return false;
+    }
+    memmove(dst, src, t->size);
+    old.release();
     return true;
 }
 

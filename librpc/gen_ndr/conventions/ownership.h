@@ -42,6 +42,26 @@ class Linker {
 // it points to. `dst` may equal `src`. False (nothing copied) with the exception set.
 bool copy_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag);
 
+// Writes the record `src` of type `t` (a structure or a union record) over `dst`, which
+// lies in `holder`: links what `src` points to from `holder` itself, copies, then gives up
+// what `dst` pointed to, so rewriting a part of a record again and again cannot grow it.
+// `dst` may equal `src`. False (nothing changed) with the exception set.
+bool replace_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag);
+
+// What a record, or a part of it, points to before a rewrite or a new unpack replaces its
+// pointers (with `side`, only that side's members of an operation record). release() gives
+// each up from `holder` once nothing in the record points to it: freed when `holder` was
+// its only owner, kept for the views and copies that still hold it.
+class Replaced {
+  public:
+    Replaced(TALLOC_CTX* holder, const void* rec, const Type* t, uint16_t side = 0);
+    void release();
+
+  private:
+    TALLOC_CTX* holder_;
+    std::vector<const void*> targets_;
+};
+
 // A link from `holder` itself to `target`, for a pointer that a later write replaces and
 // so releases again. Nothing to do for null or for the holder itself. Fails as Linker::link.
 bool link_one(TALLOC_CTX* holder, const void* target, const char* tag);
