@@ -1,7 +1,10 @@
 """Who keeps what alive: no sequence of ordinary Python code reads freed memory."""
 import gc
 
-from kelta.dcerpc import lsa, netlogon, security
+import pytest
+import talloc
+from kelta.dcerpc import dorvex, idmap, lsa, netlogon, security
+from vectors import cases
 
 
 def test_rewriting_an_array_with_its_own_items_does_not_chain():
@@ -78,3 +81,119 @@ def test_a_failed_unpack_leaves_a_record_that_can_be_read_printed_and_released()
             pass
         parsed.base.account_name.string
         del parsed
+
+
+# ---- a record used again and again ------------------------------------------------------
+
+def _sam_info(name, sid, rids):
+    info = netlogon.netr_SamInfo3()
+    info.base.account_name = lsa.String(name)
+    info.base.full_name = lsa.String(name.title())
+    info.base.domain_sid = security.dom_sid(sid)
+    items = []
+    for rid in rids:
+        item = netlogon.netr_SidAttr()
+        item.sid = security.dom_sid(f"{sid}-{rid}")
+        item.attributes = rid
+        items.append(item)
+    info.sids, info.sidcount = items, len(items)
+    return info
+
+
+def _dc_info(unc):
+    info = netlogon.netr_DsRGetDCNameInfo()
+    info.dc_unc, info.domain_name = unc, "example.test"
+    return info
+
+
+def _domain_delta(name):
+    delta = netlogon.netr_DELTA_DOMAIN()
+    delta.domain_name = lsa.String(name)
+    return delta
+
+
+def _unix_id(n):
+    xid = idmap.unixid()
+    xid.id = n
+    return xid
+
+
+def _rewriting(record, attribute, value):
+    return record, lambda: setattr(record, attribute, value() if callable(value) else value)
+
+
+def _unpacking(record, method, blob):
+    return record, lambda: getattr(record, method)(blob)
+
+
+def _named(info):
+    return info, lambda: setattr(info.base, "account_name", lsa.String("x"))
+
+
+def _deltas():
+    entry = netlogon.netr_DELTA_ENUM()
+    entry.delta_type = netlogon.NETR_DELTA_DOMAIN
+    return entry
+
+
+def _answer(name):
+    return bytes.fromhex(cases(lambda c: c["name"] == name)[0]["ndr"])
+
+
+# Each makes a record and one round that replaces what the record points to.
+REWRITES = {
+    "unpack into a record": lambda: _unpacking(
+        netlogon.netr_SamInfo3(), "__ndr_unpack__", _sam_info("alice", "S-1-5-21-9", [513, 512]).__ndr_pack__()),
+    "unpack an answer into an operation record": lambda: _unpacking(
+        netlogon.netr_DsRGetDCName(), "__ndr_unpack_out__", _answer("netr_DsRGetDCName out")),
+    "embedded record holding a text": lambda: _named(netlogon.netr_SamInfo3()),
+    "embedded record holding pointers": lambda: _rewriting(
+        netlogon.netr_SamInfo3(), "base", _sam_info("bob", "S-1-5-21-7", [1]).base),
+    "union arm held by value": lambda: _rewriting(_deltas(), "delta_union", lambda: _domain_delta("D")),
+    "list held in place": lambda: _rewriting(
+        dorvex.dvint_SidArray(), "sids", [security.dom_sid(f"S-1-5-21-1-2-{i}") for i in range(20)]),
+    "counted list": lambda: _rewriting(netlogon.netr_PasswordHistory(), "nt_history", [1, 2, 3]),
+    "operation list": lambda: _rewriting(dorvex.dvint_UnixIDs2Sids(), "in_xids", [_unix_id(i) for i in range(5)]),
+    "output text cell": lambda: _rewriting(netlogon.netr_GetDcName(), "out_dcname", "\\\\dc1"),
+    "output pointer cell": lambda: _rewriting(netlogon.netr_DsRGetDCName(), "out_info", lambda: _dc_info("\\\\dc1")),
+}
+
+
+@pytest.mark.parametrize("case", REWRITES)
+def test_a_record_rewritten_again_and_again_does_not_grow(case):
+    record, once = REWRITES[case]()
+    for _ in range(3):
+        once()
+    before = talloc.total_blocks(record)
+    for _ in range(200):
+        once()
+    assert talloc.total_blocks(record) == before
+
+
+def test_views_taken_before_a_rewrite_keep_their_values():
+    info = _sam_info("alice", "S-1-5-21-9", [513])
+    info.__ndr_unpack__(info.__ndr_pack__())
+    domain_sid, sids = info.base.domain_sid, info.sids
+    info.__ndr_unpack__(_sam_info("bob", "S-1-5-21-7", [1, 2]).__ndr_pack__())
+    info.base = _sam_info("carol", "S-1-5-21-5", []).base
+    info.sids = []
+    held = dorvex.dvint_SidArray()
+    held.sids, held.num_sids = [security.dom_sid("S-1-5-32-544")], 1
+    items = held.sids
+    held.sids = [security.dom_sid("S-1-5-32-545")]
+    entry = netlogon.netr_DELTA_ENUM()
+    entry.delta_type = netlogon.NETR_DELTA_DOMAIN
+    entry.delta_union = _domain_delta("OLD")
+    arm = entry.delta_union
+    entry.delta_union = _domain_delta("NEW")
+    op = netlogon.netr_DsRGetDCName()
+    op.out_info = _dc_info("\\\\old")
+    target = op.out_info
+    op.out_info = _dc_info("\\\\new")
+    del info, held, entry, op
+    gc.collect()
+    assert str(domain_sid) == "S-1-5-21-9"
+    assert [(str(s.sid), s.attributes) for s in sids] == [("S-1-5-21-9-513", 513)]
+    assert [str(s) for s in items] == ["S-1-5-32-544"]
+    assert arm.domain_name.string == "OLD"
+    assert target.dc_unc == "\\\\old"
