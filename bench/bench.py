@@ -306,6 +306,10 @@ def main():
     rows.append(("RSS after 1M records, 1M rewrites, 100k calls", "RSS after a tenth of that",
                  f"{big['rss_kib'] / 1024:.1f} MiB", f"{small['rss_kib'] / 1024:.1f} MiB",
                  f"{growth:+.2f} MiB", "+1.00 MiB", "meets" if growth <= 1.0 else "MISSES", "-"))
+    for stage in big["long_lived"]:
+        added, tenth = big["phases_kib"][stage] / 1024, small["phases_kib"][stage] / 1024
+        rows.append((f"RSS added by 1M {stage}", "by a tenth of that", f"{added:+.2f} MiB", f"{tenth:+.2f} MiB",
+                     f"{added - tenth:+.2f} MiB", "+1.00 MiB", "meets" if added - tenth <= 1.0 else "MISSES", "-"))
 
     heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)")
     widths = [max(len(str(r[i])) for r in rows + [heads]) for i in range(len(heads))]
