@@ -140,6 +140,10 @@ def _answer(name):
     return bytes.fromhex(cases(lambda c: c["name"] == name)[0]["ndr"])
 
 
+def _vector_values(name):
+    return cases(lambda c: c["name"] == name)[0]["values"]
+
+
 # Each makes a record and one round that replaces what the record points to.
 REWRITES = {
     "unpack into a record": lambda: _unpacking(
@@ -190,10 +194,16 @@ def test_views_taken_before_a_rewrite_keep_their_values():
     op.out_info = _dc_info("\\\\old")
     target = op.out_info
     op.out_info = _dc_info("\\\\new")
-    del info, held, entry, op
+    answer = netlogon.netr_DsRGetDCName()
+    answer.__ndr_unpack_out__(_answer("netr_DsRGetDCName out"))
+    unpacked = answer.out_info
+    answer.__ndr_unpack_out__(_answer("netr_DsRGetDCName out"))
+    answer.out_info = None
+    del info, held, entry, op, answer
     gc.collect()
     assert str(domain_sid) == "S-1-5-21-9"
     assert [(str(s.sid), s.attributes) for s in sids] == [("S-1-5-21-9-513", 513)]
     assert [str(s) for s in items] == ["S-1-5-32-544"]
     assert arm.domain_name.string == "OLD"
     assert target.dc_unc == "\\\\old"
+    assert unpacked.dc_unc == _vector_values("netr_DsRGetDCName out")["out_info"]["dc_unc"]
