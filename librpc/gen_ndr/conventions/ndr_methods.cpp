@@ -177,7 +177,7 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
     pull->flags |= flags;
     // The side being read starts empty (the other side stays as set): what it pointed to
     // before is given up whether or not the unpack succeeds.
-    Replaced old(ctx_of(self), ptr_of(self), t, direction == NDR_IN ? F_IN : F_OUT);
+    Replaced old(ctx_of(self), ptr_of(self), call->type, direction == NDR_IN ? F_IN : F_OUT);
     int err = ndr_pull_operation(pull, direction, call->type, ptr_of(self), ctx_of(self));
     old.release();
     if (!err && !partial) {
