@@ -21,7 +21,7 @@ endif
 CMAKE_ARGS := -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DKELTA_WERROR=$(WERROR)
 
 # The C++ unit tests of a build folder, each case a test of its own.
-run_ctest = ctest --test-dir $(1) --output-on-failure --parallel $(shell nproc)
+run_ctest = ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(shell nproc)
 
 # Runs pytest and turns "no tests collected" (exit 5) into an explicit failure.
 # PYTHONSAFEPATH keeps the source folder kelta/ (no extension modules in it)
