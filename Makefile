@@ -19,9 +19,9 @@ WERROR ?= OFF
 endif
 
 CMAKE_ARGS := -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DKELTA_WERROR=$(WERROR)
-STATUS_TEST := $(MAKE) --no-print-directory -f tests/status/Makefile.status WERROR=$(if $(filter ON,$(WERROR)),1,0)
-NDR_TEST := $(MAKE) --no-print-directory -f tests/ndr/Makefile WERROR=$(if $(filter ON,$(WERROR)),1,0)
-RPC_TEST := $(MAKE) --no-print-directory -f tests/rpc/Makefile.rpc
+
+# The C++ unit tests of a build folder, each case a test of its own.
+run_ctest = ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(shell nproc)
 
 # Runs pytest and turns "no tests collected" (exit 5) into an explicit failure.
 # PYTHONSAFEPATH keeps the source folder kelta/ (no extension modules in it)
@@ -54,16 +54,12 @@ deps:
 
 test: deps
 	$(MAKE) --no-print-directory build
-	$(STATUS_TEST) BUILD_DIR=$(CURDIR)/$(BUILD)/status-test run
-	$(NDR_TEST) BUILD_DIR=$(CURDIR)/$(BUILD)/ndr-test run
-	$(RPC_TEST) OUT=$(BUILD)/rpc-test check
+	$(call run_ctest,$(BUILD))
 	$(call run_pytest,PYTHONPATH=$(BUILD)/python,)
 
 sanitize: deps
 	$(MAKE) --no-print-directory build-san
-	$(STATUS_TEST) BUILD_DIR=$(CURDIR)/$(SANBLD)/status-test SANITIZE=1 run
-	$(NDR_TEST) BUILD_DIR=$(CURDIR)/$(SANBLD)/ndr-test SANITIZE=1 run
-	$(RPC_TEST) OUT=$(SANBLD)/rpc-test SAN=1 check
+	$(call run_ctest,$(SANBLD))
 	$(call run_pytest,PYTHONPATH=$(SANBLD)/python $(SAN_ENV),--capture=sys)
 
 # git keeps no empty folders, so only the ones that exist are searched.

@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <fstream>
 #include <iostream>
@@ -16,6 +15,7 @@
 
 #include "fuzz/roundtrip.h"
 #include "fuzz/targets.h"
+#include "tests/ndr/json.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -78,150 +78,11 @@ Bytes input(int index, const fuzz::Job& job, const Bytes& message) {
     return b;
 }
 
-// ---- the vectors file: just enough JSON for its lines -----------------------------------------
-
-struct Json {
-    enum Kind { null, boolean, number, string, array, object } kind = null;
-    bool negative = false;
-    uint64_t u = 0; // magnitude of a number
-    std::string s;
-    std::vector<Json> items;
-    std::vector<std::string> keys; // of an object, beside its values in `items`
-
-    uint64_t bits() const { return negative ? uint64_t(0) - u : u; }
-    const Json* find(const std::string& key) const {
-        for (size_t i = 0; i < keys.size() && i < items.size(); i++)
-            if (keys[i] == key)
-                return &items[i];
-        return nullptr;
-    }
-    const Json& at(const std::string& key) const {
-        if (const Json* v = find(key))
-            return *v;
-        throw std::runtime_error("missing key " + key);
-    }
-};
-
-class JsonReader {
-  public:
-    explicit JsonReader(const std::string& t) : t_(t) {}
-    Json read() {
-        Json v = value();
-        space();
-        if (i_ != t_.size())
-            fail("trailing characters");
-        return v;
-    }
-
-  private:
-    const std::string& t_;
-    size_t i_ = 0;
-
-    [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string("json: ") + what); }
-    void space() {
-        while (i_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[i_])))
-            i_++;
-    }
-    char peek() {
-        space();
-        if (i_ >= t_.size())
-            fail("unexpected end");
-        return t_[i_];
-    }
-    void expect(char c) {
-        if (peek() != c)
-            fail("unexpected character");
-        i_++;
-    }
-    std::string text() {
-        expect('"');
-        std::string out;
-        while (i_ < t_.size() && t_[i_] != '"') {
-            char c = t_[i_++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (i_ >= t_.size())
-                fail("bad escape");
-            c = t_[i_++];
-            if (c == 'u') {
-                if (i_ + 4 > t_.size())
-                    fail("bad escape");
-                unsigned cp = unsigned(std::stoul(t_.substr(i_, 4), nullptr, 16));
-                i_ += 4;
-                // Names only: any non-ASCII character is kept as '?'.
-                out += cp < 0x80 ? char(cp) : '?';
-            } else {
-                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            }
-        }
-        expect('"');
-        return out;
-    }
-    Json value() {
-        Json v;
-        char c = peek();
-        if (c == '{') {
-            v.kind = Json::object;
-            i_++;
-            if (peek() == '}') {
-                i_++;
-                return v;
-            }
-            for (;;) {
-                v.keys.push_back(text());
-                expect(':');
-                v.items.push_back(value());
-                if (peek() == ',') {
-                    i_++;
-                    continue;
-                }
-                expect('}');
-                return v;
-            }
-        }
-        if (c == '[') {
-            v.kind = Json::array;
-            i_++;
-            if (peek() == ']') {
-                i_++;
-                return v;
-            }
-            for (;;) {
-                v.items.push_back(value());
-                if (peek() == ',') {
-                    i_++;
-                    continue;
-                }
-                expect(']');
-                return v;
-            }
-        }
-        if (c == '"') {
-            v.kind = Json::string;
-            v.s = text();
-            return v;
-        }
-        for (const char* word : {"null", "true", "false"})
-            if (t_.compare(i_, std::strlen(word), word) == 0) {
-                i_ += std::strlen(word);
-                v.kind = word[0] == 'n' ? Json::null : Json::boolean;
-                return v;
-            }
-        v.kind = Json::number;
-        if (t_[i_] == '-') {
-            v.negative = true;
-            i_++;
-        }
-        size_t start = i_;
-        while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_])))
-            v.u = v.u * 10 + uint64_t(t_[i_++] - '0');
-        if (i_ == start)
-            fail("bad number");
-        return v;
-    }
-};
+// The member `key` of a vector's object, or null when it has none.
+const json::Value* find(const json::Value& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
 
 int ndr_seeds(const char* vectors, const std::string& dir) {
     std::ifstream in(vectors);
@@ -230,32 +91,33 @@ int ndr_seeds(const char* vectors, const std::string& dir) {
         return 1;
     }
     static const char* const encodings[] = {"ndr", "ndr64", "bigendian"};
-    std::vector<Json> cases;
+    std::vector<json::Value> cases;
     for (std::string line; std::getline(in, line);)
         if (!line.empty())
-            cases.push_back(JsonReader(line).read());
+            cases.push_back(json::parse(line));
     // The requests of each operation, by type index and encoding, to go before its answers.
     std::vector<std::pair<int, Bytes>> requests[3];
-    for (const Json& c : cases) {
-        const Json& d = c.at("direction");
-        if (d.kind == Json::string && d.s == "in")
+    for (const json::Value& c : cases) {
+        const json::Value& d = c.at("direction");
+        if (d.is_string() && json::text(d) == "in")
             for (int e = 0; e < 3; e++)
-                if (const Json* hexed = c.find(encodings[e]))
-                    requests[e].emplace_back(type_index(c.at("values").at("@").s), unhex(hexed->s));
+                if (const json::Value* hexed = find(c, encodings[e]))
+                    requests[e].emplace_back(type_index(json::text(c.at("values").at("@"))),
+                                             unhex(json::text(*hexed)));
     }
     int written = 0, skipped = 0;
     std::vector<bool> seeded(fuzz::all_types().size());
-    for (const Json& c : cases) {
-        const Json& values = c.at("values");
-        int index = type_index(values.at("@").s);
+    for (const json::Value& c : cases) {
+        const json::Value& values = c.at("values");
+        int index = type_index(json::text(values.at("@")));
         if (index < 0 || !fuzz::fuzzable(fuzz::all_types()[size_t(index)])) {
             skipped++;
             continue;
         }
         const kelta::Type* t = fuzz::all_types()[size_t(index)];
         seeded[size_t(index)] = true;
-        const Json& dir_v = c.at("direction");
-        int direction = dir_v.kind == Json::null ? 0 : dir_v.s == "in" ? NDR_IN : NDR_OUT;
+        const json::Value& dir_v = c.at("direction");
+        int direction = dir_v.is_null() ? 0 : json::text(dir_v) == "in" ? NDR_IN : NDR_OUT;
         std::vector<uint64_t> driven;
         if (direction == NDR_OUT)
             for (const kelta::Member* m : fuzz::drivers(t)) {
@@ -263,28 +125,29 @@ int ndr_seeds(const char* vectors, const std::string& dir) {
                 for (char& ch : key)
                     if (ch == '.')
                         ch = '_';
-                const Json* v = values.find(key);
-                driven.push_back(v && v->kind == Json::number ? v->bits() : 0);
+                const json::Value* v = find(values, key.c_str());
+                driven.push_back(v && v->is_number_integer() ? json::bits(*v) : 0);
             }
         uint8_t part = direction == NDR_OUT ? fuzz::SEL_OUT : 0;
         bool have[4] = {};
         Bytes message[4];
         for (uint8_t e = 0; e < 3; e++) {
-            const Json* hexed = c.find(encodings[e]);
+            const json::Value* hexed = find(c, encodings[e]);
             if (!hexed)
                 continue;
             uint8_t enc = e == 0 ? 0 : e == 1 ? 1 : 2;
             have[enc] = true;
-            message[enc] = unhex(hexed->s);
+            message[enc] = unhex(json::text(*hexed));
             fuzz::Job job{t,     direction, fuzz::encoding_flags(enc), false, driven, uint8_t(enc | part),
                           false, {}};
             Bytes b = input(index, job, message[enc]);
-            write(dir, std::to_string(index) + "-" + c.at("name").s + "-" + encodings[e], b);
+            write(dir, std::to_string(index) + "-" + json::text(c.at("name")) + "-" + encodings[e], b);
             written++;
             if (unpacks(b))
                 unpacked++;
             else
-                std::cerr << "seeds: " << c.at("name").s << " " << encodings[e] << " does not unpack\n";
+                std::cerr << "seeds: " << json::text(c.at("name")) << " " << encodings[e]
+                          << " does not unpack\n";
             // An answer after each request of the same operation.
             int k = 0;
             for (const auto& [i, request] : requests[e]) {
@@ -295,8 +158,8 @@ int ndr_seeds(const char* vectors, const std::string& dir) {
                 after.after_in = true;
                 after.in = request;
                 write(dir,
-                      std::to_string(index) + "-" + c.at("name").s + "-after-in" + std::to_string(k++) + "-" +
-                          encodings[e],
+                      std::to_string(index) + "-" + json::text(c.at("name")) + "-after-in" +
+                          std::to_string(k++) + "-" + encodings[e],
                       input(index, after, message[enc]));
                 written++;
                 unpacked += unpacks(input(index, after, message[enc]));
@@ -321,7 +184,9 @@ int ndr_seeds(const char* vectors, const std::string& dir) {
                 if (fuzz::pack(ctx, dst, rec, &b)) {
                     have[to] = true;
                     Bytes in = input(index, dst, b);
-                    write(dir, std::to_string(index) + "-" + c.at("name").s + "-" + fuzz::encoding_name(to),
+                    write(dir,
+                          std::to_string(index) + "-" + json::text(c.at("name")) + "-" +
+                              fuzz::encoding_name(to),
                           in);
                     written++;
                     unpacked += unpacks(in);

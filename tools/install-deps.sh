@@ -9,7 +9,7 @@ packages=(
     g++ cmake ninja-build make pkg-config
     python3-dev libtalloc-dev python3-talloc python3-talloc-dev
     libutfcpp-dev python3-pytest clang-format clang-tidy
-    libgtest-dev
+    googletest libgtest-dev nlohmann-json3-dev
 )
 if [[ $# -gt 0 ]]; then
     packages=("$@")

@@ -2,12 +2,15 @@
 // independent of the walkers under test.
 #include "tests/ndr/harness.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include "described.inc"
+#include "librpc/gen_ndr/dorvex/types.h"
+#include "librpc/gen_ndr/netlogon/types.h"
+#include "librpc/gen_ndr/records/siblings.h"
 
 using kelta::Kind;
 using kelta::Member;
@@ -17,11 +20,29 @@ using kelta::Type;
 namespace harness {
 namespace {
 
-#define KELTA_TYPE(T) &::T##_desc,
-const Type* const kTypes[] = {
-#include "described_list.inc"
-};
-#undef KELTA_TYPE
+// Every type the two interfaces register, and every type their members reach: the siblings'
+// records that they embed.
+const std::vector<const Type*>& described() {
+    static const std::vector<const Type*> all = [] {
+#define HARNESS_TYPE(T, name) &::T##_desc,
+        std::vector<const Type*> todo = {NETLOGON_DATA_TYPES(HARNESS_TYPE) NETLOGON_OPERATIONS(HARNESS_TYPE)
+                                             DORVEX_DATA_TYPES(HARNESS_TYPE) DORVEX_OPERATIONS(HARNESS_TYPE)};
+#undef HARNESS_TYPE
+        std::vector<const Type*> found;
+        while (!todo.empty()) {
+            const Type* t = todo.back();
+            todo.pop_back();
+            if (std::find(found.begin(), found.end(), t) != found.end())
+                continue;
+            found.push_back(t);
+            for (uint16_t i = 0; i < t->count; i++)
+                if (t->members[i].type)
+                    todo.push_back(t->members[i].type);
+        }
+        return found;
+    }();
+    return all;
+}
 
 template <class T> T load(const uint8_t* p) {
     T v;
@@ -169,11 +190,11 @@ void parse_guid(const std::string& text, GUID* g) {
 }
 
 std::vector<uint8_t> bytes_of(const json::Value& v) {
-    if (v.kind == json::Value::object)
-        return unhex(v.at("hex").s);
+    if (v.is_object())
+        return unhex(json::text(v.at("hex")));
     std::vector<uint8_t> r;
-    for (const auto& i : v.items)
-        r.push_back(uint8_t(i.u));
+    for (const auto& i : v)
+        r.push_back(uint8_t(json::bits(i)));
     return r;
 }
 
@@ -188,14 +209,14 @@ void fill_items(void* holder, const Member& m, uint8_t* base, const json::Value&
             std::memcpy(base, b.data(), b.size());
         return;
     }
-    for (size_t i = 0; i < v.items.size(); i++)
-        fill_member(holder, nullptr, item, base + i * m.size, v.items[i]);
+    for (size_t i = 0; i < v.size(); i++)
+        fill_member(holder, nullptr, item, base + i * m.size, v[i]);
 }
 
 size_t item_count(const Member& m, const json::Value& v) {
     if (m.item == Kind::u8)
         return bytes_of(v).size();
-    return v.items.size();
+    return v.size();
 }
 
 void fill_union(void* holder, const Type* t, const Member& m, uint8_t* rec, uint8_t* urec,
@@ -216,12 +237,12 @@ void fill_union(void* holder, const Type* t, const Member& m, uint8_t* rec, uint
 void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, const json::Value& v) {
     uint8_t* p = rec + m.offset;
     if (is_int(m.kind)) {
-        set_int(m.kind, p, v.bits());
+        set_int(m.kind, p, json::bits(v));
         return;
     }
     switch (m.kind) {
     case Kind::text:
-        store<const char*>(p, v.is_null() ? nullptr : talloc_strdup(holder, v.s.c_str()));
+        store<const char*>(p, v.is_null() ? nullptr : talloc_strdup(holder, json::text(v).c_str()));
         break;
     case Kind::embedded:
         fill_type(holder, m.type, p, v);
@@ -261,14 +282,14 @@ void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, con
         if (v.is_null())
             break;
         auto* cell = static_cast<uint8_t*>(talloc_zero_size(holder, 8));
-        set_int(m.item, cell, v.bits());
+        set_int(m.item, cell, json::bits(v));
         store(p, cell);
         break;
     }
     case Kind::textcell: {
         auto** cell = static_cast<const char**>(talloc_zero_size(holder, sizeof(char*)));
         if (!v.is_null())
-            *cell = talloc_strdup(cell, v.s.c_str());
+            *cell = talloc_strdup(cell, json::text(v).c_str());
         store(p, cell);
         break;
     }
@@ -298,11 +319,11 @@ void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, con
 
 void fill_type(void* holder, const Type* t, uint8_t* rec, const json::Value& v) {
     if (is_type(t, "security.dom_sid")) {
-        parse_sid(v.at("text").s, reinterpret_cast<dom_sid*>(rec));
+        parse_sid(json::text(v.at("text")), reinterpret_cast<dom_sid*>(rec));
         return;
     }
     if (is_type(t, "misc.GUID")) {
-        parse_guid(v.at("text").s, reinterpret_cast<GUID*>(rec));
+        parse_guid(json::text(v.at("text")), reinterpret_cast<GUID*>(rec));
         return;
     }
     fill(holder, t, rec, v);
@@ -353,12 +374,12 @@ void cmp_items(Diff& d, const std::string& path, const Member& m, const uint8_t*
             d.add(path, hex(want.data(), want.size()), got);
         return;
     }
-    if (held != v.items.size()) {
-        d.add(path, num(v.items.size()) + " items", num(held));
+    if (held != v.size()) {
+        d.add(path, num(v.size()) + " items", num(held));
         return;
     }
     for (size_t i = 0; i < held; i++)
-        cmp_member(d, path + "[" + num(i) + "]", nullptr, item, base + i * m.size, v.items[i]);
+        cmp_member(d, path + "[" + num(i) + "]", nullptr, item, base + i * m.size, v[i]);
 }
 
 void cmp_union(Diff& d, const std::string& path, const Member& m, const uint8_t* urec, const json::Value& v) {
@@ -379,7 +400,7 @@ void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m
                 const json::Value& v) {
     const uint8_t* p = rec + m.offset;
     if (is_int(m.kind)) {
-        uint64_t got = get_int(m.kind, p), want = v.bits();
+        uint64_t got = get_int(m.kind, p), want = json::bits(v);
         if (storage(m.kind) < 8 && m.kind != Kind::i32)
             want &= (uint64_t(1) << (8 * storage(m.kind))) - 1;
         if (got != want)
@@ -389,8 +410,9 @@ void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m
     switch (m.kind) {
     case Kind::text: {
         auto s = load<const char*>(p);
-        if (v.is_null() != !s || (s && v.s != s))
-            d.add(path, v.is_null() ? "null" : '"' + v.s + '"', s ? '"' + std::string(s) + '"' : "null");
+        if (v.is_null() != !s || (s && json::text(v) != s))
+            d.add(path, v.is_null() ? "null" : '"' + json::text(v) + '"',
+                  s ? '"' + std::string(s) + '"' : "null");
         break;
     }
     case Kind::embedded:
@@ -428,18 +450,20 @@ void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m
     case Kind::intref: {
         auto cell = load<const uint8_t*>(p);
         if (v.is_null() != !cell)
-            d.add(path, v.is_null() ? "null" : num(v.u), cell ? "a cell" : "null");
-        else if (cell && get_int(m.item, cell) !=
-                             (v.bits() & ((storage(m.item) < 8) ? (uint64_t(1) << (8 * storage(m.item))) - 1
-                                                                : ~uint64_t(0))))
-            d.add(path, num(v.bits()), num(get_int(m.item, cell)));
+            d.add(path, v.is_null() ? "null" : num(json::bits(v)), cell ? "a cell" : "null");
+        else if (cell &&
+                 get_int(m.item, cell) !=
+                     (json::bits(v) &
+                      ((storage(m.item) < 8) ? (uint64_t(1) << (8 * storage(m.item))) - 1 : ~uint64_t(0))))
+            d.add(path, num(json::bits(v)), num(get_int(m.item, cell)));
         break;
     }
     case Kind::textcell: {
         auto cell = load<const char* const*>(p);
         const char* s = cell ? *cell : nullptr;
-        if (v.is_null() != !s || (s && v.s != s))
-            d.add(path, v.is_null() ? "null" : '"' + v.s + '"', s ? '"' + std::string(s) + '"' : "null");
+        if (v.is_null() != !s || (s && json::text(v) != s))
+            d.add(path, v.is_null() ? "null" : '"' + json::text(v) + '"',
+                  s ? '"' + std::string(s) + '"' : "null");
         break;
     }
     case Kind::ptrcell: {
@@ -471,17 +495,17 @@ void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m
 void cmp_type(Diff& d, const std::string& path, const Type* t, const uint8_t* rec, const json::Value& v) {
     if (is_type(t, "security.dom_sid")) {
         std::string got = sid_str(*reinterpret_cast<const dom_sid*>(rec));
-        if (got != v.at("text").s)
-            d.add(path, v.at("text").s, got);
+        if (got != json::text(v.at("text")))
+            d.add(path, json::text(v.at("text")), got);
         return;
     }
     if (is_type(t, "misc.GUID")) {
         std::string got = guid_str(*reinterpret_cast<const GUID*>(rec));
-        if (got != v.at("text").s)
-            d.add(path, v.at("text").s, got);
+        if (got != json::text(v.at("text")))
+            d.add(path, json::text(v.at("text")), got);
         return;
     }
-    for (const auto& [key, val] : v.members) {
+    for (const auto& [key, val] : v.items()) {
         if (key == "@")
             continue;
         cmp_member(d, path + "." + key, t, *member_named(t, key), rec, val);
@@ -587,7 +611,7 @@ void own_type(Owners& o, const std::string& path, const Type* t, const uint8_t* 
 } // namespace
 
 const Type* find_type(const std::string& py_name) {
-    for (const Type* t : kTypes)
+    for (const Type* t : described())
         if (py_name == t->py_name)
             return t;
     return nullptr;
@@ -612,7 +636,7 @@ std::string hex(const uint8_t* p, size_t n) {
 
 void fill(void* holder, const Type* t, uint8_t* rec, const json::Value& values,
           bool (*accept)(const std::string& key)) {
-    for (const auto& [key, v] : values.members) {
+    for (const auto& [key, v] : values.items()) {
         if (key == "@" || (accept && !accept(key)))
             continue;
         fill_member(holder, t, *member_named(t, key), rec, v);

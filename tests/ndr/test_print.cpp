@@ -79,7 +79,7 @@ class Printing : public ::testing::TestWithParam<Printed> {};
 TEST_P(Printing, ShowsTheTree) {
     const Printed& c = GetParam();
     json::Value v = json::parse(c.values);
-    const kelta::Type* t = harness::find_type(v.at("@").s);
+    const kelta::Type* t = harness::find_type(json::text(v.at("@")));
     ASSERT_NE(t, nullptr);
     void* ctx = talloc_new(nullptr);
     auto* rec = static_cast<uint8_t*>(talloc_zero_size(ctx, t->size));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ std::vector<Case> cases() {
     const auto& all = vectors();
     for (size_t i = 0; i < all.size(); i++) {
         for (const char* enc : {"ndr", "ndr64", "bigendian"}) {
-            if (!all[i].find(enc))
+            if (!all[i].contains(enc))
                 continue;
-            std::string name = all[i].at("name").s + "_" + enc;
+            std::string name = json::text(all[i].at("name")) + "_" + enc;
             for (char& c : name)
                 if (!isalnum(static_cast<unsigned char>(c)))
                     c = '_';
@@ -54,6 +55,11 @@ std::vector<Case> cases() {
         }
     }
     return out;
+}
+
+// Shown as its name: GoogleTest prints every parameter as it registers the cases.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
 }
 
 uint32_t flags_of(const std::string& enc) {
@@ -78,12 +84,12 @@ class Vectors : public ::testing::TestWithParam<Case> {
     void SetUp() override {
         const json::Value& v = vectors()[GetParam().line];
         values_ = &v.at("values");
-        type_ = harness::find_type(values_->at("@").s);
+        type_ = harness::find_type(json::text(values_->at("@")));
         if (!type_)
-            GTEST_SKIP() << values_->at("@").s << " is not described yet";
+            GTEST_SKIP() << json::text(values_->at("@")) << " is not described yet";
         const json::Value& dir = v.at("direction");
-        direction_ = dir.is_null() ? 0 : dir.s == "in" ? NDR_IN : NDR_OUT;
-        wire_ = harness::unhex(v.at(GetParam().encoding).s);
+        direction_ = dir.is_null() ? 0 : json::text(dir) == "in" ? NDR_IN : NDR_OUT;
+        wire_ = harness::unhex(json::text(v.at(GetParam().encoding)));
         flags_ = flags_of(GetParam().encoding);
         ctx_ = talloc_new(nullptr);
     }
