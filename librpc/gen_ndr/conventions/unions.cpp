@@ -138,9 +138,15 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
                      u->members[held - 1].name, u->members[slot].name, level);
         return nullptr;
     }
+    const Member& m = u->members[slot];
+    // A view of an arm held in place shares the union's memory, so what is written through it
+    // must pack, print and copy: from now on the record holds that arm. (A zero-filled record
+    // reads as the zero value of any arm, so claiming one changes no value.)
+    if (m.kind == Kind::embedded)
+        *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
     // An arm held in place is shown with the allocation that holds the union record, which
     // the record object knows: `mem_ctx` may be any object, and may go first.
-    return read_arm(u, ctx_of(py_in), rec, u->members[slot]);
+    return read_arm(u, ctx_of(py_in), rec, m);
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
