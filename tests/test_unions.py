@@ -1,4 +1,6 @@
 """Union types: level tables, defaults, and the arm a union record holds."""
+import re
+
 import pytest
 
 from kelta.dcerpc import dorvex, lsa, misc, netlogon, security
@@ -205,3 +207,36 @@ def test_an_arm_view_read_then_a_level_without_arm_packs_and_prints_nothing():
     empty = netlogon.netr_SendToSamBase()
     assert base.__ndr_pack__() == empty.__ndr_pack__()
     assert base.__ndr_print__() == empty.__ndr_print__()
+
+
+def _tag_of(write):
+    with pytest.raises(TypeError) as e:
+        write()
+    match = re.match(r"^(librpc/gen_ndr/py_\w+\.cpp:\d+): Expected type ", str(e.value))
+    assert match, str(e.value)
+    return match.group(1)
+
+
+def _exporting(union, level):
+    return lambda: export(union, level, 5)
+
+
+# Sites whose type errors carry a tag: union exports, arm by arm and union by union, beside
+# attribute setters and list items of structures and operation records.
+TAGGED_SITES = [
+    _exporting(U.netr_LogonLevel, 1), _exporting(U.netr_LogonLevel, 2), _exporting(U.netr_LogonLevel, 4),
+    _exporting(U.netr_Validation, 2), _exporting(U.netr_Validation, 3), _exporting(U.netr_DomainInfo, 1),
+    _exporting(U.netr_DomainInfo, 2), _exporting(U.netr_SendToSamMessage, 1),
+    _exporting(U.netr_ChangeLogObject, 4), _exporting(U.netr_DELTA_UNION, 1),
+    _exporting(U.netr_DELTA_ID_UNION, 13), _exporting(lsa.ForestTrustData, 2),
+    lambda: setattr(netlogon.netr_Authenticator(), "cred", 5),
+    lambda: setattr(netlogon.netr_SamInfo3(), "sids", 5),
+    lambda: setattr(netlogon.netr_SamInfo3(), "sids", [5]),
+    lambda: setattr(netlogon.netr_LogonSamLogon(), "in_credential", 5),
+    lambda: setattr(netlogon.netr_LogonSamLogon(), "in_return_authenticator", 5),
+]
+
+
+def test_every_site_has_its_own_source_location_tag():
+    tags = [_tag_of(write) for write in TAGGED_SITES]
+    assert len(set(tags)) == len(tags), tags

@@ -2,14 +2,51 @@
 
 #include <cstring>
 #include <talloc.h>
+#include <unordered_map>
 
 namespace kelta {
 
-std::string site_tag(const Type* t, int site) {
-    // The module is the Python name's first part; line numbers only need to be distinct
-    // per site, so they come from the type's place in memory order and the site number.
+namespace {
+std::unordered_map<const Type*, int>& first_lines() {
+    static std::unordered_map<const Type*, int> map;
+    return map;
+}
+
+int first_line(const Type* t) {
+    auto it = first_lines().find(t);
+    if (it != first_lines().end())
+        return it->second;
+    reserve_type_lines(t);
+    return first_lines()[t];
+}
+} // namespace
+
+std::string site_tag(const Type* t, int line) {
+    // The module is the Python name's first part.
     std::string module(t->py_name, strchr(t->py_name, '.') - t->py_name);
-    return "librpc/gen_ndr/py_" + module + ".cpp:" + std::to_string(site);
+    return "librpc/gen_ndr/py_" + module + ".cpp:" + std::to_string(line);
+}
+
+int reserve_lines(int n) {
+    static int next = 100;
+    int first = next;
+    next += n;
+    return first;
+}
+
+void reserve_type_lines(const Type* t) {
+    if (first_lines().count(t))
+        return;
+    int arms = t->shape == Shape::union_ ? 2 * t->count : 0;
+    first_lines()[t] = reserve_lines(int(TypeSite::count) + arms);
+}
+
+std::string type_tag(const Type* t, TypeSite site) {
+    return site_tag(t, first_line(t) + int(site));
+}
+
+std::string arm_tag(const Type* u, int arm, bool cell) {
+    return site_tag(u, first_line(u) + int(TypeSite::count) + 2 * arm + (cell ? 1 : 0));
 }
 
 uint64_t read_integer(const void* field, Kind k) {

@@ -19,6 +19,7 @@ struct Slot {
     std::string attr;              // Python attribute name: "timestamp", "in_credential"
     std::string param;             // operation parameter name: "credential"
     std::string doc;
+    int line = 0;                     // the first of the row's lines (see reserve_lines)
     std::string tag;                  // source location tag of this site
     std::string tag_item;             // ... of its list items
     std::string array_name;           // "ARRAY: object->data"
@@ -26,8 +27,34 @@ struct Slot {
     std::string value_name = "value"; // what type errors call the value: "value", "py_credential"
 };
 
-// Source location tags name the generated source of a module and one site in it.
-std::string site_tag(const Type* t, int site);
+// Source location tags name the generated source of a module and one line in it, and no two
+// sites share a line. Lines are handed out once, at start-up, as types are made: first the
+// type's own sites (TypeSite), then for each row in table order its attribute's sites and,
+// in an operation, its argument's.
+std::string site_tag(const Type* t, int line);
+// The first of `n` lines that no other site has.
+int reserve_lines(int n);
+
+// The sites of a type that belong to no row.
+enum class TypeSite {
+    pack_scratch,   // the temporary context of __ndr_pack__
+    pack_free,      // its free
+    print_free,     // the free of a printed text (of __ndr_print_in__ for operations)
+    print_out_free, // ... of __ndr_print_out__
+    push_in_free,   // the free of an operation's packing context
+    push_out_free,  //
+    unread_in,      // the unread-bytes report of an operation part
+    unread_out,     //
+    pull_in_free,   // the free of an operation's unpacking context
+    pull_out_free,  //
+    export_free,    // the free of a union record whose export failed
+    count
+};
+// Reserves the type's own lines and, for a union, two per arm; once per type.
+void reserve_type_lines(const Type* t);
+std::string type_tag(const Type* t, TypeSite site);
+// A union arm's sites: its value (type errors and references) and its integer cell.
+std::string arm_tag(const Type* u, int arm, bool cell);
 
 // The stored value of a switch member, in its full width, masked where the row says so.
 int64_t switch_value(const void* rec, const Slot& s);

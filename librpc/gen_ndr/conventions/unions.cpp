@@ -49,7 +49,8 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
 // points to is linked from the record itself, so it stays whole whoever else goes.
 bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     void* f = static_cast<char*>(rec) + m.offset;
-    std::string tag = site_tag(u, 2000 + int(&m - u->members));
+    int arm = int(&m - u->members);
+    std::string tag = arm_tag(u, arm, false);
     switch (m.kind) {
     case Kind::text: {
         const char* copy;
@@ -64,11 +65,12 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         uint64_t v;
         if (!int_from(value, Kind::u64, v))
             return false;
-        auto* cell = static_cast<uint64_t*>(talloc_named_const(rec, sizeof(uint64_t), "uint64_t"));
+        auto* cell = static_cast<uint64_t*>(talloc_size(rec, sizeof(uint64_t)));
         if (!cell) {
             PyErr_NoMemory();
             return false;
         }
+        talloc_set_name(cell, "%s", arm_tag(u, arm, true).c_str());
         *cell = v;
         *static_cast<uint64_t**>(f) = cell;
         return true;
@@ -160,22 +162,23 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     if (!rec)
         return PyErr_NoMemory();
     talloc_set_name(rec, "%s", name.c_str());
+    auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free).c_str()); };
     int slot = level_slot(u, level);
     if (slot == -2) {
-        talloc_free(rec);
+        discard();
         PyErr_SetString(PyExc_TypeError, "invalid union level value");
         return nullptr;
     }
     if (slot >= 0) {
         if (!write_arm(u, rec, u->members[slot], py_in)) {
-            talloc_free(rec);
+            discard();
             return nullptr;
         }
         *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
     }
     PyObject* obj = union_record_object(u, rec, rec);
     if (!obj)
-        talloc_free(rec);
+        discard();
     return obj;
 }
 
