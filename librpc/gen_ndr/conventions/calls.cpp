@@ -29,8 +29,7 @@ Packer make_packer(const Type* op) {
         if (!(op->members[i].flags & F_IN))
             continue;
         Slot s = slots[i];
-        s.tag = site_tag(op, s.line + 2);
-        s.tag_item = site_tag(op, s.line + 3);
+        set_row_tags(s, op, s.line + kRowSites);
         s.value_name = "py_" + s.param;
         s.array_name = "ARRAY: r->in." + s.param;
         s.item_what = "PyList_GET_ITEM(py_" + s.param + ", " + s.param +

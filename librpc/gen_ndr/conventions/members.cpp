@@ -61,7 +61,7 @@ int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
         return -1;
     }
-    if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()))
+    if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag_ref.c_str()))
         return -1;
     return 0;
 }
@@ -81,7 +81,7 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         return -1;
     }
     TALLOC_CTX* owner = ctx_of(value);
-    if (!link_one(ctx, owner, s.tag.c_str()))
+    if (!link_one(ctx, owner, s.tag_ref.c_str()))
         return -1;
     if (required)
         release(ctx, ptr.owner);
@@ -144,7 +144,7 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     uint64_t v;
     if (!int_from(value, s.m->item, v))
         return -1;
-    void* cell = talloc_named_const(ctx, s.m->extent, s.tag.c_str());
+    void* cell = talloc_named_const(ctx, s.m->extent, s.tag_ref.c_str());
     if (!cell) {
         PyErr_NoMemory();
         return -1;
@@ -165,7 +165,7 @@ template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s
     if (!cell)
         PyErr_NoMemory();
     else
-        talloc_set_name_const(cell, s.tag.c_str());
+        talloc_set_name_const(cell, s.tag_ref.c_str());
     return cell;
 }
 
@@ -267,7 +267,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         // Like a text, a replaced buffer is given up once the new copy is stored.
         auto& blob = *static_cast<DATA_BLOB*>(f);
         const void* old = blob.data;
-        if (!blob_from(value, ctx, s.tag.c_str(), blob))
+        if (!blob_from(value, ctx, s.tag_ref.c_str(), blob))
             return -1;
         release(ctx, old);
         return 0;

@@ -37,7 +37,7 @@ int reserve_lines(int n) {
 void reserve_type_lines(const Type* t) {
     if (first_lines().count(t))
         return;
-    int arms = t->shape == Shape::union_ ? 2 * t->count : 0;
+    int arms = t->shape == Shape::union_ ? int(ArmSite::count) * t->count : 0;
     first_lines()[t] = reserve_lines(int(TypeSite::count) + arms);
 }
 
@@ -45,8 +45,16 @@ std::string type_tag(const Type* t, TypeSite site) {
     return site_tag(t, first_line(t) + int(site));
 }
 
-std::string arm_tag(const Type* u, int arm, bool cell) {
-    return site_tag(u, first_line(u) + int(TypeSite::count) + 2 * arm + (cell ? 1 : 0));
+std::string arm_tag(const Type* u, int arm, ArmSite site) {
+    return site_tag(u, first_line(u) + int(TypeSite::count) + int(ArmSite::count) * arm + int(site));
+}
+
+void set_row_tags(Slot& s, const Type* t, int first) {
+    s.tag = site_tag(t, first);
+    s.tag_ref = site_tag(t, first + 1);
+    s.tag_array = site_tag(t, first + 2);
+    s.tag_item = site_tag(t, first + 3);
+    s.tag_item_ref = site_tag(t, first + 4);
 }
 
 uint64_t read_integer(const void* field, Kind k) {

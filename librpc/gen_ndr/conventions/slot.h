@@ -20,8 +20,11 @@ struct Slot {
     std::string param;             // operation parameter name: "credential"
     std::string doc;
     int line = 0;                     // the first of the row's lines (see reserve_lines)
-    std::string tag;                  // source location tag of this site
-    std::string tag_item;             // ... of its list items
+    std::string tag;                  // source location tags: the value's type test,
+    std::string tag_ref;              // ... its reference, cell or buffer,
+    std::string tag_array;            // ... a new array's first name,
+    std::string tag_item;             // ... a list item's type test,
+    std::string tag_item_ref;         // ... and the array's references on its items
     std::string array_name;           // "ARRAY: object->data"
     std::string item_what;            // "PyList_GET_ITEM(value, data_cntr_1)"
     std::string value_name = "value"; // what type errors call the value: "value", "py_credential"
@@ -34,6 +37,10 @@ struct Slot {
 std::string site_tag(const Type* t, int line);
 // The first of `n` lines that no other site has.
 int reserve_lines(int n);
+// The lines of one attribute's (or argument's) sites, the tags of Slot.
+constexpr int kRowSites = 5;
+// Fills the tags of `s` from kRowSites lines of `t` starting at `first`.
+void set_row_tags(Slot& s, const Type* t, int first);
 
 // The sites of a type that belong to no row.
 enum class TypeSite {
@@ -50,11 +57,12 @@ enum class TypeSite {
     export_free,    // the free of a union record whose export failed
     count
 };
-// Reserves the type's own lines and, for a union, two per arm; once per type.
+// Reserves the type's own lines and, for a union, kArmSites per arm; once per type.
 void reserve_type_lines(const Type* t);
 std::string type_tag(const Type* t, TypeSite site);
-// A union arm's sites: its value (type errors and references) and its integer cell.
-std::string arm_tag(const Type* u, int arm, bool cell);
+// A union arm's sites in its export.
+enum class ArmSite { type_test, reference, cell, count };
+std::string arm_tag(const Type* u, int arm, ArmSite site);
 
 // The stored value of a switch member, in its full width, masked where the row says so.
 int64_t switch_value(const void* rec, const Slot& s);

@@ -57,9 +57,8 @@ Slot slot_for(const Type* t, const Member& m) {
         s.doc = std::string("KORV-generated element of base type ") + m.base;
     }
     // An operation's input rows have an argument's sites too (see make_packer).
-    s.line = reserve_lines(s.op && (m.flags & F_IN) ? 4 : 2);
-    s.tag = site_tag(t, s.line);
-    s.tag_item = site_tag(t, s.line + 1);
+    s.line = reserve_lines(s.op && (m.flags & F_IN) ? 2 * kRowSites : kRowSites);
+    set_row_tags(s, t, s.line);
     s.array_name = "ARRAY: object->" + s.name;
     s.item_what = "PyList_GET_ITEM(value, " + s.param +
                   ((m.flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");

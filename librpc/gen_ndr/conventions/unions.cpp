@@ -50,7 +50,6 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
 bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     void* f = static_cast<char*>(rec) + m.offset;
     int arm = int(&m - u->members);
-    std::string tag = arm_tag(u, arm, false);
     switch (m.kind) {
     case Kind::text: {
         const char* copy;
@@ -70,7 +69,7 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
             PyErr_NoMemory();
             return false;
         }
-        talloc_set_name(cell, "%s", arm_tag(u, arm, true).c_str());
+        talloc_set_name(cell, "%s", arm_tag(u, arm, ArmSite::cell).c_str());
         *cell = v;
         *static_cast<uint64_t**>(f) = cell;
         return true;
@@ -80,9 +79,10 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         if (m.kind == Kind::pointer && value == Py_None)
             return true;
         if (!is_type(value, pytype(m.type))) {
-            type_error(tag.c_str(), pytype(m.type)->tp_name, "in", value);
+            type_error(arm_tag(u, arm, ArmSite::type_test).c_str(), pytype(m.type)->tp_name, "in", value);
             return false;
         }
+        std::string tag = arm_tag(u, arm, ArmSite::reference);
         bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag.c_str())
                                            : link_one(rec, ctx_of(value), tag.c_str());
         if (!ok)
