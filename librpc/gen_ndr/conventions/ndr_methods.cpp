@@ -20,14 +20,14 @@ const Type* self_type(PyObject* self) {
 class Scratch {
   public:
     Scratch(TALLOC_CTX* parent, const Type* t)
-        : ctx_(talloc_named(parent, 0, "talloc_new: %s", type_tag(t, TypeSite::pack_scratch).c_str())),
+        : ctx_(talloc_named(parent, 0, "talloc_new: %s", type_tag(t, TypeSite::pack_scratch))),
           free_tag_(type_tag(t, TypeSite::pack_free)) {}
-    ~Scratch() { _talloc_free(ctx_, free_tag_.c_str()); }
+    ~Scratch() { _talloc_free(ctx_, free_tag_); }
     TALLOC_CTX* get() const { return ctx_; }
 
   private:
     TALLOC_CTX* ctx_;
-    std::string free_tag_;
+    const char* free_tag_;
 };
 
 PyObject* struct_pack(PyObject* self, PyObject*) {
@@ -72,7 +72,7 @@ PyObject* printed(char* text, const Type* t, TypeSite free_site) {
     if (!text)
         return PyErr_NoMemory();
     PyObject* s = PyUnicode_FromString(text);
-    _talloc_free(text, type_tag(t, free_site).c_str());
+    _talloc_free(text, type_tag(t, free_site));
     return s;
 }
 
@@ -144,8 +144,7 @@ PyObject* op_pack(PyObject* self, PyObject* args, PyObject* kwargs, int directio
         DATA_BLOB blob = ndr_push_blob(push);
         out = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(blob.data), Py_ssize_t(blob.length));
     }
-    _talloc_free(push,
-                 type_tag(t, direction == NDR_IN ? TypeSite::push_in_free : TypeSite::push_out_free).c_str());
+    _talloc_free(push, type_tag(t, direction == NDR_IN ? TypeSite::push_in_free : TypeSite::push_out_free));
     return out;
 }
 
@@ -179,12 +178,11 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
         if (highest < pull->data_size) {
             std::string fn = std::string("py_") + t->name + "_ndr_unpack";
             TypeSite site = direction == NDR_IN ? TypeSite::unread_in : TypeSite::unread_out;
-            err = _ndr_pull_error(pull, NDR_ERR_UNREAD_BYTES, fn.c_str(), type_tag(t, site).c_str(),
+            err = _ndr_pull_error(pull, NDR_ERR_UNREAD_BYTES, fn.c_str(), type_tag(t, site),
                                   "not all bytes consumed ofs[%u] size[%u]", highest, pull->data_size);
         }
     }
-    _talloc_free(pull,
-                 type_tag(t, direction == NDR_IN ? TypeSite::pull_in_free : TypeSite::pull_out_free).c_str());
+    _talloc_free(pull, type_tag(t, direction == NDR_IN ? TypeSite::pull_in_free : TypeSite::pull_out_free));
     if (err) {
         runtime_ndr_error(err);
         return nullptr;

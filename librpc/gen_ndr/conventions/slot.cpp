@@ -3,21 +3,24 @@
 #include <cstring>
 #include <talloc.h>
 #include <unordered_map>
+#include <vector>
 
 namespace kelta {
 
 namespace {
-std::unordered_map<const Type*, int>& first_lines() {
-    static std::unordered_map<const Type*, int> map;
+// The tags of each type's own sites, then of its union arms' sites, made once.
+std::unordered_map<const Type*, std::vector<std::string>>& type_tags() {
+    static std::unordered_map<const Type*, std::vector<std::string>> map;
     return map;
 }
 
-int first_line(const Type* t) {
-    auto it = first_lines().find(t);
-    if (it != first_lines().end())
-        return it->second;
-    reserve_type_lines(t);
-    return first_lines()[t];
+const char* tag_at(const Type* t, size_t i) {
+    auto it = type_tags().find(t);
+    if (it == type_tags().end()) {
+        reserve_type_lines(t);
+        it = type_tags().find(t);
+    }
+    return it->second[i].c_str();
 }
 } // namespace
 
@@ -35,18 +38,22 @@ int reserve_lines(int n) {
 }
 
 void reserve_type_lines(const Type* t) {
-    if (first_lines().count(t))
+    if (type_tags().count(t))
         return;
     int arms = t->shape == Shape::union_ ? int(ArmSite::count) * t->count : 0;
-    first_lines()[t] = reserve_lines(int(TypeSite::count) + arms);
+    int n = int(TypeSite::count) + arms;
+    int first = reserve_lines(n);
+    std::vector<std::string>& tags = type_tags()[t];
+    for (int i = 0; i < n; ++i)
+        tags.push_back(site_tag(t, first + i));
 }
 
-std::string type_tag(const Type* t, TypeSite site) {
-    return site_tag(t, first_line(t) + int(site));
+const char* type_tag(const Type* t, TypeSite site) {
+    return tag_at(t, size_t(site));
 }
 
-std::string arm_tag(const Type* u, int arm, ArmSite site) {
-    return site_tag(u, first_line(u) + int(TypeSite::count) + int(ArmSite::count) * arm + int(site));
+const char* arm_tag(const Type* u, int arm, ArmSite site) {
+    return tag_at(u, size_t(TypeSite::count) + size_t(ArmSite::count) * size_t(arm) + size_t(site));
 }
 
 void set_row_tags(Slot& s, const Type* t, int first) {

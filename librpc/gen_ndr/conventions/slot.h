@@ -59,10 +59,10 @@ enum class TypeSite {
 };
 // Reserves the type's own lines and, for a union, kArmSites per arm; once per type.
 void reserve_type_lines(const Type* t);
-std::string type_tag(const Type* t, TypeSite site);
+const char* type_tag(const Type* t, TypeSite site); // lives for the process
 // A union arm's sites in its export.
 enum class ArmSite { type_test, reference, cell, count };
-std::string arm_tag(const Type* u, int arm, ArmSite site);
+const char* arm_tag(const Type* u, int arm, ArmSite site);
 
 // The stored value of a switch member, in its full width, masked where the row says so.
 int64_t switch_value(const void* rec, const Slot& s);

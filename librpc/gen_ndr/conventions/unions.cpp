@@ -69,7 +69,7 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
             PyErr_NoMemory();
             return false;
         }
-        talloc_set_name(cell, "%s", arm_tag(u, arm, ArmSite::cell).c_str());
+        talloc_set_name_const(cell, arm_tag(u, arm, ArmSite::cell));
         *cell = v;
         *static_cast<uint64_t**>(f) = cell;
         return true;
@@ -79,12 +79,12 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         if (m.kind == Kind::pointer && value == Py_None)
             return true;
         if (!is_type(value, pytype(m.type))) {
-            type_error(arm_tag(u, arm, ArmSite::type_test).c_str(), pytype(m.type)->tp_name, "in", value);
+            type_error(arm_tag(u, arm, ArmSite::type_test), pytype(m.type)->tp_name, "in", value);
             return false;
         }
-        std::string tag = arm_tag(u, arm, ArmSite::reference);
-        bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag.c_str())
-                                           : link_one(rec, ctx_of(value), tag.c_str());
+        const char* tag = arm_tag(u, arm, ArmSite::reference);
+        bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag)
+                                           : link_one(rec, ctx_of(value), tag);
         if (!ok)
             return false;
         if (m.kind == Kind::pointer)
@@ -162,7 +162,7 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     if (!rec)
         return PyErr_NoMemory();
     talloc_set_name(rec, "%s", name.c_str());
-    auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free).c_str()); };
+    auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free)); };
     int slot = level_slot(u, level);
     if (slot == -2) {
         discard();
