@@ -59,7 +59,7 @@ bool glue_ready() {
     if (!generic)
         return false;
     claim_static_type(&union_record_type, "kelta.union_record");
-    type_field_offset = Py_ssize_t(pytalloc_BaseObject_size());
+    type_field_offset = generic->tp_basicsize;
     union_record_type.tp_base = generic;
     union_record_type.tp_basicsize = type_field_offset + Py_ssize_t(sizeof(void*));
     union_record_type.tp_flags = Py_TPFLAGS_DEFAULT;
