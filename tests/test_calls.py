@@ -455,3 +455,28 @@ def test_demo_against_the_standin():
     assert f"{alice} is Unix uid 10001\n" in act_two
     assert f"EXAMPLE\\mallory is unknown: NTSTATUSError {0xC0000073:#010x}" in act_two
     assert child.stderr.count("standin_daemon: stopped") == 1
+
+
+def test_packer_sites_have_tags_of_their_own():
+    # An argument and the same member of the operation record are two sites.
+    netlogon = importlib.import_module("kelta.dcerpc.netlogon")
+    tag = r"(librpc/gen_ndr/py_netlogon\.cpp:\d+): Expected type "
+    with rpcserver.Server(None) as server:
+        conn = netlogon.netlogon(server.binding(TIMEOUT))
+        pairs = [
+            (lambda: conn.netr_ServerReqChallenge("dc", "ws", 5), "'py_credentials'",
+             lambda: setattr(netlogon.netr_ServerReqChallenge(), "in_credentials", 5), "'value'"),
+            (lambda: conn.netr_DsRAddressToSitenamesW("dc", [5]),
+             r"'PyList_GET_ITEM\(py_addresses, addresses_cntr_1\)'",
+             lambda: setattr(netlogon.netr_DsRAddressToSitenamesW(), "in_addresses", [5]),
+             r"'PyList_GET_ITEM\(value, addresses_cntr_1\)'"),
+        ]
+        tags = []
+        for call, call_name, attribute, attribute_name in pairs:
+            for write, name in ((call, call_name), (attribute, attribute_name)):
+                with pytest.raises(TypeError) as e:
+                    write()
+                match = re.match(f"^{tag}'[^']+' for {name} of type 'int'$", str(e.value))
+                assert match, str(e.value)
+                tags.append(match.group(1))
+        assert len(set(tags)) == len(tags), tags

@@ -75,6 +75,26 @@ def test_text_that_refuses_none_keeps_its_value():
     assert v.CSDVersion == "SP1"
 
 
+# The two texts that refuse None read as every other text: bytes that are not UTF-8 are dropped.
+def _csd_version():
+    v = netlogon.netr_OsVersionInfoEx()
+    return v, "CSDVersion", lambda: v.CSDVersion
+
+
+def _change_log_name():
+    entry = netlogon.netr_ChangeLogEntry()
+    entry.flags = 8  # the name arm
+    return entry, "object", lambda: entry.object
+
+
+@pytest.mark.parametrize("make", [_csd_version, _change_log_name])
+def test_texts_that_refuse_none_read_stored_bytes_as_utf8_ignoring_errors(make):
+    obj, attr, read = make()
+    assert read() is None  # a zero-filled record holds a null text
+    setattr(obj, attr, b"ab\xffc\xc3\xa9")
+    assert read() == "abc\u00e9"
+
+
 def test_embedded_member_is_a_view_and_writes_copy():
     auth = netlogon.netr_Authenticator()
     cred = auth.cred

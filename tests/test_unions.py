@@ -1,7 +1,9 @@
 """Union types: level tables, defaults, and the arm a union record holds."""
+import re
+
 import pytest
 
-from kelta.dcerpc import misc, netlogon, security
+from kelta.dcerpc import dorvex, lsa, misc, netlogon, security
 
 U = netlogon
 
@@ -95,3 +97,146 @@ def test_an_arm_read_in_place_keeps_its_union_record_alive():
     arm = U.netr_SendToSamMessage.__import__(netlogon.netr_Credential(), 1, rec)
     del rec, value  # the record's exporter and the mem_ctx given to __import__ are gone too
     assert str(arm.guid) == "01234567-89ab-cdef-0123-456789abcdef"
+
+
+def test_export_returns_a_generic_talloc_object():
+    import talloc
+
+    rec = export(U.netr_Capabilities, 1, 7)
+    assert isinstance(rec, talloc.GenericObject)
+    assert U.netr_Capabilities.__import__(netlogon.netr_Credential(), 1, rec) == 7
+
+
+GUID_TEXT = "01234567-89ab-cdef-0123-456789abcdef"
+
+
+def _sid_through(view):
+    view.sid_rev_num, view.num_auths, view.id_auth = 1, 2, [0, 0, 0, 0, 0, 5]
+    view.sub_auths = [21, 7] + [0] * 13
+
+
+def _reset_count():
+    value = netlogon.netr_SendToSamResetBadPasswordCount()
+    value.guid = misc.GUID(GUID_TEXT)
+    return value
+
+
+def _large(text):
+    value = lsa.StringLarge()
+    value.string = text
+    return value
+
+
+def _trust_domain(view):
+    view.netbios_name.string = "EXAMPLE"
+    view.sid = security.dom_sid("S-1-5-21-7")
+
+
+def _trust_bytes(view):
+    view.length = 3
+    view.data = [1, 2, 3]
+
+
+def _whole_trust_bytes():
+    value = lsa.ForestTrustBytes()
+    _trust_bytes(value)
+    return value
+
+
+def _whole_trust_domain():
+    value = lsa.ForestTrustDomain()
+    _trust_domain(value)
+    return value
+
+
+# (record type, switch member, level, union member, write through the arm's view, the same
+#  value written whole, a text the printed form shows)
+HELD_BY_VALUE = [
+    (netlogon.netr_SendToSamBase, "message_type", 1, "message",
+     lambda v: setattr(v, "guid", misc.GUID(GUID_TEXT)), _reset_count, GUID_TEXT),
+    (netlogon.netr_ChangeLogEntry, "flags", 4, "object", _sid_through,
+     lambda: security.dom_sid("S-1-5-21-7"), "S-1-5-21-7"),
+    (lsa.ForestTrustRecord, "type", 0, "data", lambda v: setattr(v, "string", "example.com"),
+     lambda: _large("example.com"), "example.com"),
+    (lsa.ForestTrustRecord, "type", 2, "data", _trust_domain, _whole_trust_domain, "EXAMPLE"),
+    (lsa.ForestTrustRecord, "type", 9, "data", _trust_bytes, _whole_trust_bytes, "length: 3"),
+]
+
+
+@pytest.mark.parametrize("cls,switch,level,member,through_view,whole,shown", HELD_BY_VALUE)
+def test_a_write_through_an_arm_view_is_what_packs_and_prints(cls, switch, level, member, through_view,
+                                                               whole, shown):
+    viewed, assigned = cls(), cls()
+    for rec in (viewed, assigned):
+        setattr(rec, switch, level)
+    through_view(getattr(viewed, member))
+    setattr(assigned, member, whole())
+    assert viewed.__ndr_pack__() == assigned.__ndr_pack__()
+    assert viewed.__ndr_print__() == assigned.__ndr_print__()
+    assert shown in viewed.__ndr_print__()
+    again = cls()
+    again.__ndr_unpack__(viewed.__ndr_pack__())
+    assert again.__ndr_print__() == viewed.__ndr_print__()
+
+
+def test_a_write_through_an_arm_view_survives_a_copy_by_value():
+    entry = netlogon.netr_ChangeLogEntry()
+    entry.flags = 4
+    _sid_through(entry.object)
+    redo = netlogon.netr_DatabaseRedo()
+    redo.in_change_log_entry = entry
+    del entry
+    assert str(redo.in_change_log_entry.object) == "S-1-5-21-7"
+    assert "S-1-5-21-7" in redo.__ndr_print_in__()
+
+    # An operation record holding a structure that holds the union: views all the way down.
+    send = dorvex.SendToSam()
+    send.in_message.message_type = 1
+    send.in_message.message.guid = misc.GUID(GUID_TEXT)
+    base = netlogon.netr_SendToSamBase()
+    base.message_type = 1
+    base.message = _reset_count()
+    assert base.__ndr_pack__() in send.__ndr_pack_in__()
+
+
+def test_an_arm_view_read_then_a_level_without_arm_packs_and_prints_nothing():
+    base = netlogon.netr_SendToSamBase()
+    base.message_type = 1
+    base.message.guid = misc.GUID(GUID_TEXT)
+    base.message_type = 0
+    empty = netlogon.netr_SendToSamBase()
+    assert base.__ndr_pack__() == empty.__ndr_pack__()
+    assert base.__ndr_print__() == empty.__ndr_print__()
+
+
+def _tag_of(write):
+    with pytest.raises(TypeError) as e:
+        write()
+    match = re.match(r"^(librpc/gen_ndr/py_\w+\.cpp:\d+): Expected type ", str(e.value))
+    assert match, str(e.value)
+    return match.group(1)
+
+
+def _exporting(union, level):
+    return lambda: export(union, level, 5)
+
+
+# Sites whose type errors carry a tag: union exports, arm by arm and union by union, beside
+# attribute setters and list items of structures and operation records.
+TAGGED_SITES = [
+    _exporting(U.netr_LogonLevel, 1), _exporting(U.netr_LogonLevel, 2), _exporting(U.netr_LogonLevel, 4),
+    _exporting(U.netr_Validation, 2), _exporting(U.netr_Validation, 3), _exporting(U.netr_DomainInfo, 1),
+    _exporting(U.netr_DomainInfo, 2), _exporting(U.netr_SendToSamMessage, 1),
+    _exporting(U.netr_ChangeLogObject, 4), _exporting(U.netr_DELTA_UNION, 1),
+    _exporting(U.netr_DELTA_ID_UNION, 13), _exporting(lsa.ForestTrustData, 2),
+    lambda: setattr(netlogon.netr_Authenticator(), "cred", 5),
+    lambda: setattr(netlogon.netr_SamInfo3(), "sids", 5),
+    lambda: setattr(netlogon.netr_SamInfo3(), "sids", [5]),
+    lambda: setattr(netlogon.netr_LogonSamLogon(), "in_credential", 5),
+    lambda: setattr(netlogon.netr_LogonSamLogon(), "in_return_authenticator", 5),
+]
+
+
+def test_every_site_has_its_own_source_location_tag():
+    tags = [_tag_of(write) for write in TAGGED_SITES]
+    assert len(set(tags)) == len(tags), tags

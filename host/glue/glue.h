@@ -22,8 +22,9 @@ inline void claim_static_type(PyTypeObject* t, const char* name) {
     t->tp_name = name;
 }
 
-// A talloc object that stands for one union record of a known union type; the only kind of
-// object a union type's __import__ reads.
+// A generic talloc object that stands for one union record of a known union type (and so
+// carries that type beside the record); the only kind of object a union type's __import__
+// reads.
 PyObject* union_record_object(const void* union_type, TALLOC_CTX* mem_ctx, void* rec);
 // The union record that `obj` stands for if it is one of `union_type`, else null.
 void* union_record_of(PyObject* obj, const void* union_type);

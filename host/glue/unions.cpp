@@ -5,6 +5,7 @@ extern "C" {
 #include <pytalloc.h>
 }
 
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -20,6 +21,21 @@ const void*& type_field(PyObject* obj) {
 // its signed reading.
 PyObject* level_object(int64_t level) {
     return PyLong_FromLong(int32_t(level));
+}
+
+// An exported union record is a generic talloc object; pytalloc offers no accessor for that
+// type, so it is read off one such object.
+PyTypeObject* generic_object_type() {
+    TALLOC_CTX* probe = talloc_named_const(nullptr, 0, "generic object probe");
+    if (!probe) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    PyObject* obj = pytalloc_GenericObject_reference_ex(probe, probe);
+    PyTypeObject* type = obj ? Py_TYPE(obj) : nullptr;
+    Py_XDECREF(obj);
+    talloc_free(probe);
+    return type;
 }
 
 } // namespace
@@ -39,9 +55,12 @@ bool glue_ready() {
         return false;
     if (union_record_type.tp_flags & Py_TPFLAGS_READY)
         return true;
+    PyTypeObject* generic = generic_object_type();
+    if (!generic)
+        return false;
     claim_static_type(&union_record_type, "kelta.union_record");
-    type_field_offset = Py_ssize_t(pytalloc_BaseObject_size());
-    union_record_type.tp_base = pytalloc_GetBaseObjectType();
+    type_field_offset = generic->tp_basicsize;
+    union_record_type.tp_base = generic;
     union_record_type.tp_basicsize = type_field_offset + Py_ssize_t(sizeof(void*));
     union_record_type.tp_flags = Py_TPFLAGS_DEFAULT;
     union_record_type.tp_doc = "A union record of one union type.";
@@ -61,10 +80,12 @@ void* union_record_of(PyObject* obj, const void* union_type) {
     return kelta::ptr_of(obj);
 }
 
+// Stored text may hold any bytes (a peer's, or bytes written as such): it reads as the other
+// text members do, dropping what is not UTF-8, so reading never raises.
 PyObject* PyString_FromStringOrNULL(const char* s) {
     if (!s)
         Py_RETURN_NONE;
-    return PyUnicode_FromString(s);
+    return PyUnicode_DecodeUTF8(s, Py_ssize_t(strlen(s)), "ignore");
 }
 
 void pyrpc_register_union(PyTypeObject* type, const void* description) {

@@ -124,8 +124,12 @@ void print_union(Printer& pr, std::string_view name, const Type* t, const Member
     bool have = t && member_value(t, rec, m.sw, &level);
     if (have && m.mask)
         level &= m.mask;
+    // The level decides, as in packing: a level without an arm shows nothing whatever the
+    // record holds. A record holding another arm than the level's shows the one it holds.
     auto arm = load<uint32_t>(urec);
-    int slot = arm ? int(arm) - 1 : (have ? level_slot(u, int64_t(level)) : -1);
+    int slot = arm ? int(arm) - 1 : -1;
+    if (have && (!arm || level_slot(u, int64_t(level)) < 0))
+        slot = level_slot(u, int64_t(level));
     std::string head = std::string("union ") + u->name;
     if (have)
         head += " (level " + std::to_string(level) + ")";

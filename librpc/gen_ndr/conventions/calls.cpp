@@ -29,6 +29,7 @@ Packer make_packer(const Type* op) {
         if (!(op->members[i].flags & F_IN))
             continue;
         Slot s = slots[i];
+        set_row_tags(s, op, s.line + kRowSites);
         s.value_name = "py_" + s.param;
         s.array_name = "ARRAY: r->in." + s.param;
         s.item_what = "PyList_GET_ITEM(py_" + s.param + ", " + s.param +

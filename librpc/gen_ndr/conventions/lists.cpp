@@ -11,14 +11,14 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
     size_t n = size_t(PyList_GET_SIZE(value));
     const Member& m = *s.m;
     // Zero-filled, so items after a failing one hold nothing undefined.
-    char* array = static_cast<char*>(_talloc_zero(ctx, n * m.size, s.tag_item.c_str()));
+    char* array = static_cast<char*>(_talloc_zero(ctx, n * m.size, s.tag_array.c_str()));
     out = array;
     if (!array && n) {
         PyErr_NoMemory();
         return false;
     }
     if (!array) { // an empty list still gets an allocation of its own
-        array = static_cast<char*>(talloc_named_const(ctx, 0, s.tag_item.c_str()));
+        array = static_cast<char*>(talloc_named_const(ctx, 0, s.tag_array.c_str()));
         out = array;
         if (!array) {
             PyErr_NoMemory();
@@ -26,7 +26,7 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
         }
     }
     talloc_set_name_const(array, array_name);
-    Linker links(array, s.tag_item.c_str());
+    Linker links(array, s.tag_item_ref.c_str());
     for (size_t i = 0; i < n; ++i) {
         PyObject* item = PyList_GET_ITEM(value, Py_ssize_t(i));
         void* slot = array + i * m.size;

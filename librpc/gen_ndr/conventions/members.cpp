@@ -61,7 +61,7 @@ int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
         return -1;
     }
-    return replace_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()) ? 0 : -1;
+    return replace_by_value(ctx, field, ptr_of(value), s.m->type, s.tag_ref.c_str()) ? 0 : -1;
 }
 
 // Structure pointers. Optional ones (structure members, unique pointers of operations) give up
@@ -79,7 +79,7 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         return -1;
     }
     TALLOC_CTX* owner = ctx_of(value);
-    if (!link_one(ctx, owner, s.tag.c_str()))
+    if (!link_one(ctx, owner, s.tag_ref.c_str()))
         return -1;
     if (required)
         release(ctx, ptr.owner);
@@ -134,7 +134,7 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     uint64_t v;
     if (!int_from(value, s.m->item, v))
         return -1;
-    void* cell = talloc_named_const(ctx, s.m->extent, s.tag.c_str());
+    void* cell = talloc_named_const(ctx, s.m->extent, s.tag_ref.c_str());
     if (!cell) {
         PyErr_NoMemory();
         return -1;
@@ -155,7 +155,7 @@ template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s
     if (!cell)
         PyErr_NoMemory();
     else
-        talloc_set_name_const(cell, s.tag.c_str());
+        talloc_set_name_const(cell, s.tag_ref.c_str());
     return cell;
 }
 
@@ -254,7 +254,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         // Like a text, a replaced buffer is given up once the new copy is stored.
         auto& blob = *static_cast<DATA_BLOB*>(f);
         const void* old = blob.data;
-        if (!blob_from(value, ctx, s.tag.c_str(), blob))
+        if (!blob_from(value, ctx, s.tag_ref.c_str(), blob))
             return -1;
         release(ctx, old);
         return 0;
@@ -265,7 +265,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         void* u = export_union(m.type, ctx, switch_value(rec, s), value);
         if (!u)
             return -1;
-        bool ok = replace_by_value(ctx, f, u, m.type, s.tag.c_str());
+        bool ok = replace_by_value(ctx, f, u, m.type, s.tag_ref.c_str());
         talloc_free(u);
         return ok ? 0 : -1;
     }

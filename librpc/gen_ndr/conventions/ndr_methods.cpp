@@ -21,12 +21,14 @@ const Type* self_type(PyObject* self) {
 class Scratch {
   public:
     Scratch(TALLOC_CTX* parent, const Type* t)
-        : ctx_(talloc_named(parent, 0, "talloc_new: %s", site_tag(t, 1).c_str())) {}
-    ~Scratch() { talloc_free(ctx_); }
+        : ctx_(talloc_named(parent, 0, "talloc_new: %s", type_tag(t, TypeSite::pack_scratch))),
+          free_tag_(type_tag(t, TypeSite::pack_free)) {}
+    ~Scratch() { _talloc_free(ctx_, free_tag_); }
     TALLOC_CTX* get() const { return ctx_; }
 
   private:
     TALLOC_CTX* ctx_;
+    const char* free_tag_;
 };
 
 PyObject* struct_pack(PyObject* self, PyObject*) {
@@ -72,17 +74,17 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-PyObject* printed(char* text) {
+PyObject* printed(char* text, const Type* t, TypeSite free_site) {
     if (!text)
         return PyErr_NoMemory();
     PyObject* s = PyUnicode_FromString(text);
-    talloc_free(text);
+    _talloc_free(text, type_tag(t, free_site));
     return s;
 }
 
 PyObject* struct_print(PyObject* self, PyObject*) {
     const Type* t = self_type(self);
-    return printed(ndr_print_struct_string(ctx_of(self), t, t->name, ptr_of(self)));
+    return printed(ndr_print_struct_string(ctx_of(self), t, t->name, ptr_of(self)), t, TypeSite::print_free);
 }
 
 PyMethodDef struct_methods[] = {
@@ -148,7 +150,7 @@ PyObject* op_pack(PyObject* self, PyObject* args, PyObject* kwargs, int directio
         DATA_BLOB blob = ndr_push_blob(push);
         out = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(blob.data), Py_ssize_t(blob.length));
     }
-    talloc_free(push);
+    _talloc_free(push, type_tag(t, direction == NDR_IN ? TypeSite::push_in_free : TypeSite::push_out_free));
     return out;
 }
 
@@ -185,11 +187,12 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
             pull->offset > pull->relative_highest_offset ? pull->offset : pull->relative_highest_offset;
         if (highest < pull->data_size) {
             std::string fn = std::string("py_") + t->name + "_ndr_unpack";
-            err = _ndr_pull_error(pull, NDR_ERR_UNREAD_BYTES, fn.c_str(), site_tag(t, 2).c_str(),
+            TypeSite site = direction == NDR_IN ? TypeSite::unread_in : TypeSite::unread_out;
+            err = _ndr_pull_error(pull, NDR_ERR_UNREAD_BYTES, fn.c_str(), type_tag(t, site),
                                   "not all bytes consumed ofs[%u] size[%u]", highest, pull->data_size);
         }
     }
-    talloc_free(pull);
+    _talloc_free(pull, type_tag(t, direction == NDR_IN ? TypeSite::pull_in_free : TypeSite::pull_out_free));
     if (err) {
         runtime_ndr_error(err);
         return nullptr;
@@ -204,7 +207,8 @@ PyObject* op_print(PyObject* self, int direction, const char* suffix) {
         return nullptr;
     std::string label = std::string(t->name) + suffix;
     return printed(
-        ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self)));
+        ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self)), t,
+        direction == NDR_IN ? TypeSite::print_free : TypeSite::print_out_free);
 }
 
 #define KELTA_KW(fn) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn))

@@ -19,15 +19,50 @@ struct Slot {
     std::string attr;              // Python attribute name: "timestamp", "in_credential"
     std::string param;             // operation parameter name: "credential"
     std::string doc;
-    std::string tag;                  // source location tag of this site
-    std::string tag_item;             // ... of its list items
+    int line = 0;                     // the first of the row's lines (see reserve_lines)
+    std::string tag;                  // source location tags: the value's type test,
+    std::string tag_ref;              // ... its reference, cell or buffer,
+    std::string tag_array;            // ... a new array's first name,
+    std::string tag_item;             // ... a list item's type test,
+    std::string tag_item_ref;         // ... and the array's references on its items
     std::string array_name;           // "ARRAY: object->data"
     std::string item_what;            // "PyList_GET_ITEM(value, data_cntr_1)"
     std::string value_name = "value"; // what type errors call the value: "value", "py_credential"
 };
 
-// Source location tags name the generated source of a module and one site in it.
-std::string site_tag(const Type* t, int site);
+// Source location tags name the generated source of a module and one line in it, and no two
+// sites share a line. Lines are handed out once, at start-up, as types are made: first the
+// type's own sites (TypeSite), then for each row in table order its attribute's sites and,
+// in an operation, its argument's.
+std::string site_tag(const Type* t, int line);
+// The first of `n` lines that no other site has.
+int reserve_lines(int n);
+// The lines of one attribute's (or argument's) sites, the tags of Slot.
+constexpr int kRowSites = 5;
+// Fills the tags of `s` from kRowSites lines of `t` starting at `first`.
+void set_row_tags(Slot& s, const Type* t, int first);
+
+// The sites of a type that belong to no row.
+enum class TypeSite {
+    pack_scratch,   // the temporary context of __ndr_pack__
+    pack_free,      // its free
+    print_free,     // the free of a printed text (of __ndr_print_in__ for operations)
+    print_out_free, // ... of __ndr_print_out__
+    push_in_free,   // the free of an operation's packing context
+    push_out_free,  //
+    unread_in,      // the unread-bytes report of an operation part
+    unread_out,     //
+    pull_in_free,   // the free of an operation's unpacking context
+    pull_out_free,  //
+    export_free,    // the free of a union record whose export failed
+    count
+};
+// Reserves the type's own lines and, for a union, kArmSites per arm; once per type.
+void reserve_type_lines(const Type* t);
+const char* type_tag(const Type* t, TypeSite site); // lives for the process
+// A union arm's sites in its export.
+enum class ArmSite { type_test, reference, cell, count };
+const char* arm_tag(const Type* u, int arm, ArmSite site);
 
 // The stored value of a switch member, in its full width, masked where the row says so.
 int64_t switch_value(const void* rec, const Slot& s);

@@ -40,8 +40,6 @@ const Member* member_at(const Type* t, int32_t offset) {
     return nullptr;
 }
 
-int next_site = 100;
-
 Slot slot_for(const Type* t, const Member& m) {
     Slot s;
     s.owner = t;
@@ -58,8 +56,9 @@ Slot slot_for(const Type* t, const Member& m) {
         s.attr = s.op ? s.name.substr(0, s.name.find('.')) + "_" + s.param : s.name;
         s.doc = std::string("KORV-generated element of base type ") + m.base;
     }
-    s.tag = site_tag(t, next_site++);
-    s.tag_item = site_tag(t, next_site++);
+    // An operation's input rows have an argument's sites too (see make_packer).
+    s.line = reserve_lines(s.op && (m.flags & F_IN) ? 2 * kRowSites : kRowSites);
+    set_row_tags(s, t, s.line);
     s.array_name = "ARRAY: object->" + s.name;
     s.item_what = "PyList_GET_ITEM(value, " + s.param +
                   ((m.flags & (F_LIST_KEEP | F_CONFORMANT)) ? "_cntr_0)" : "_cntr_1)");
@@ -103,6 +102,7 @@ void make_type(const Type* t, PyTypeObject* py) {
     const_cast<Type*>(t)->py = py;
     by_python()[py] = t;
     claim_static_type(py, t->py_name);
+    reserve_type_lines(t);
     py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
     if (t->shape == Shape::union_) {
         make_union_type(t, py);

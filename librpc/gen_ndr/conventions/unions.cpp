@@ -49,7 +49,7 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
 // points to is linked from the record itself, so it stays whole whoever else goes.
 bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     void* f = static_cast<char*>(rec) + m.offset;
-    std::string tag = site_tag(u, 2000 + int(&m - u->members));
+    int arm = int(&m - u->members);
     switch (m.kind) {
     case Kind::text: {
         const char* copy;
@@ -64,11 +64,12 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         uint64_t v;
         if (!int_from(value, Kind::u64, v))
             return false;
-        auto* cell = static_cast<uint64_t*>(talloc_named_const(rec, sizeof(uint64_t), "uint64_t"));
+        auto* cell = static_cast<uint64_t*>(talloc_size(rec, sizeof(uint64_t)));
         if (!cell) {
             PyErr_NoMemory();
             return false;
         }
+        talloc_set_name_const(cell, arm_tag(u, arm, ArmSite::cell));
         *cell = v;
         *static_cast<uint64_t**>(f) = cell;
         return true;
@@ -78,11 +79,12 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         if (m.kind == Kind::pointer && value == Py_None)
             return true;
         if (!is_type(value, pytype(m.type))) {
-            type_error(tag.c_str(), pytype(m.type)->tp_name, "in", value);
+            type_error(arm_tag(u, arm, ArmSite::type_test), pytype(m.type)->tp_name, "in", value);
             return false;
         }
-        bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag.c_str())
-                                           : link_one(rec, ctx_of(value), tag.c_str());
+        const char* tag = arm_tag(u, arm, ArmSite::reference);
+        bool ok = m.kind == Kind::embedded ? copy_by_value(rec, f, ptr_of(value), m.type, tag)
+                                           : link_one(rec, ctx_of(value), tag);
         if (!ok)
             return false;
         if (m.kind == Kind::pointer)
@@ -138,9 +140,15 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
                      u->members[held - 1].name, u->members[slot].name, level);
         return nullptr;
     }
+    const Member& m = u->members[slot];
+    // A view of an arm held in place shares the union's memory, so what is written through it
+    // must pack, print and copy: from now on the record holds that arm. (A zero-filled record
+    // reads as the zero value of any arm, so claiming one changes no value.)
+    if (m.kind == Kind::embedded)
+        *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
     // An arm held in place is shown with the allocation that holds the union record, which
     // the record object knows: `mem_ctx` may be any object, and may go first.
-    return read_arm(u, ctx_of(py_in), rec, u->members[slot]);
+    return read_arm(u, ctx_of(py_in), rec, m);
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
@@ -154,22 +162,23 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     if (!rec)
         return PyErr_NoMemory();
     talloc_set_name(rec, "%s", name.c_str());
+    auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free)); };
     int slot = level_slot(u, level);
     if (slot == -2) {
-        talloc_free(rec);
+        discard();
         PyErr_SetString(PyExc_TypeError, "invalid union level value");
         return nullptr;
     }
     if (slot >= 0) {
         if (!write_arm(u, rec, u->members[slot], py_in)) {
-            talloc_free(rec);
+            discard();
             return nullptr;
         }
         *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
     }
     PyObject* obj = union_record_object(u, rec, rec);
     if (!obj)
-        talloc_free(rec);
+        discard();
     return obj;
 }
 
