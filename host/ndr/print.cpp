@@ -1,6 +1,8 @@
 // Printing: an indented tree, one member a line. Texts are quoted, SIDs and GUIDs shown as
 // their text, byte arrays as hex, secrets as <redacted>. Arrays are never read beyond what
 // their allocation holds, whatever the count member says.
+#include <utf8.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -59,22 +61,36 @@ std::string int_text(Kind k, uint64_t v) {
     return buf;
 }
 
+void escape_byte(std::string& r, unsigned char u) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", u);
+    r += buf;
+}
+
+// A text as printed: quoted, with quotes and backslashes escaped and control bytes as \xNN.
+// A text may hold bytes that are not UTF-8 (a peer's UTF-8 text, bytes written to a text
+// member), and printing never fails on what a record holds: each byte outside a valid UTF-8
+// sequence is shown as \xNN too, so the printed text is always valid UTF-8.
 std::string quoted(const char* s) {
     if (!s)
         return "NULL";
+    std::string_view text = s;
     std::string r = "\"";
-    for (const char* c = s; *c; c++) {
-        auto u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\') {
-            r += '\\';
-            r += char(u);
-        } else if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            r += buf;
-        } else {
-            r += char(u);
+    for (auto at = text.begin(); at != text.end();) {
+        auto bad = utf8::find_invalid(at, text.end());
+        for (; at != bad; at++) {
+            auto u = static_cast<unsigned char>(*at);
+            if (u == '"' || u == '\\') {
+                r += '\\';
+                r += char(u);
+            } else if (u < 0x20 || u == 0x7f) {
+                escape_byte(r, u);
+            } else {
+                r += char(u);
+            }
         }
+        if (bad != text.end())
+            escape_byte(r, static_cast<unsigned char>(*at++));
     }
     return r + "\"";
 }
