@@ -9,6 +9,8 @@
 #include <string_view>
 #include <tuple>
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "host/ndr/walk.h"
@@ -271,8 +273,27 @@ void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t
     pr.indent--;
 }
 
-char* finish(TALLOC_CTX* mem_ctx, const std::string& s) {
-    return talloc_strndup(mem_ctx, s.data(), s.size());
+char* failed(int* err, int code) {
+    if (err)
+        *err = code;
+    return nullptr;
+}
+
+// Prints into a text of mem_ctx. Once the record is one the printer serves, running out of
+// memory is its one way to fail: it allocates only through the standard library's strings
+// and vectors (std::bad_alloc, and std::length_error for a text beyond what a string holds)
+// and talloc. So those alone are caught, each reported as what it is.
+template <class Fill> char* print_into(TALLOC_CTX* mem_ctx, int* err, Fill&& fill) {
+    try {
+        Printer pr;
+        fill(pr);
+        char* text = talloc_strndup(mem_ctx, pr.out.data(), pr.out.size());
+        return text ? text : failed(err, NDR_ERR_ALLOC);
+    } catch (const std::bad_alloc&) {
+        return failed(err, NDR_ERR_ALLOC);
+    } catch (const std::length_error&) {
+        return failed(err, NDR_ERR_ALLOC);
+    }
 }
 
 } // namespace
@@ -310,25 +331,21 @@ std::string quoted_text(const char* s) {
 
 using namespace kelta;
 
-char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const Type* type, const char* name, const void* rec) {
+char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const Type* type, const char* name, const void* rec,
+                              int* err) {
     if (!type || !rec || type->shape == Shape::operation)
-        return nullptr;
-    try {
-        ndr::Printer pr;
+        return ndr::failed(err, NDR_ERR_INVALID);
+    return ndr::print_into(mem_ctx, err, [&](ndr::Printer& pr) {
         ndr::print_type(pr, name ? name : type->name, type, static_cast<const uint8_t*>(rec));
-        return ndr::finish(mem_ctx, pr.out);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char* label, int direction,
-                                const void* rec) {
+                                const void* rec, int* err) {
     if (!op || !rec || op->shape != Shape::operation)
-        return nullptr;
-    try {
+        return ndr::failed(err, NDR_ERR_INVALID);
+    return ndr::print_into(mem_ctx, err, [&](ndr::Printer& pr) {
         const auto* r = static_cast<const uint8_t*>(rec);
-        ndr::Printer pr;
         pr.line(label ? label : op->name, std::string("struct ") + op->name);
         pr.indent++;
         for (auto [bit, side, word] : {std::tuple{NDR_IN, F_IN, "in"}, std::tuple{NDR_OUT, F_OUT, "out"}}) {
@@ -341,8 +358,5 @@ char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char*
                     ndr::print_member(pr, op, op->members[i], r, ndr::short_name(op->members[i].name));
             pr.indent--;
         }
-        return ndr::finish(mem_ctx, pr.out);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
