@@ -1,6 +1,7 @@
-// Printing: an indented tree, one member a line. Texts are quoted, SIDs and GUIDs shown as
-// their text, byte arrays as hex, secrets as <redacted>. Arrays are never read beyond what
-// their allocation holds, whatever the count member says.
+// Printing: an indented tree, one member a line. Texts are quoted (bytes that are not UTF-8
+// escaped, so the text is always valid UTF-8), SIDs and GUIDs shown as their text, byte arrays
+// as hex, secrets as <redacted>. Arrays are never read beyond what their allocation holds,
+// whatever the count member says.
 #include <utf8.h>
 
 #include <cinttypes>
