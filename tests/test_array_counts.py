@@ -113,7 +113,7 @@ def test_a_null_array_behind_a_reference_pointer_is_refused_unless_it_counts_non
         getattr(record, f"__ndr_pack_{side}__")()
     assert refused.value.args[1] == "null reference pointer"
 
-    setattr(record, count, 0)  # no item to send: the empty array the attribute reads
+    setattr(record, count, 0)  # no item to send: an empty array goes out
     blob = getattr(record, f"__ndr_pack_{side}__")()
     back = op()
     for k, v in inputs.items():

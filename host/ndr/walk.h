@@ -115,8 +115,9 @@ std::string quoted_text(const char* s);
 // rule for the rows and the hand-written forms alike, so that whatever unpacks packs again:
 // - behind a unique pointer, a null array sends no items and goes out as a null pointer,
 //   whatever its count member says;
-// - behind a reference pointer (`ref`) there is no null to send: a null array is refused
-//   unless its count is 0, when it goes out as the empty array its attribute reads as;
+// - behind a reference pointer (`ref`) there is no null to send: a null array with items to
+//   send is refused as a null reference pointer; with none it goes out as an empty array, as
+//   a list of an operation record that was never written (which reads as []) must;
 // - an array in place must hold what its count member says.
 int push_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, bool ref, size_t* n);
 int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases);
