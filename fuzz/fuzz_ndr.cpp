@@ -1,12 +1,15 @@
 // Unpacking fuzzer: reads the input as one message of the type its first bytes select (see
-// targets.h), then prints whatever unpacked and packs it again. A message that packs must
-// unpack from its own bytes, in full, and pack to the same bytes; every record, unpacked or
-// refused, keeps the ownership rule (owners.h); anything else aborts.
+// targets.h), then prints whatever unpacked and packs it again. What unpacks prints, as valid
+// UTF-8; a message that packs must unpack from its own bytes, in full, and pack to the same
+// bytes; every record, unpacked or refused, keeps the ownership rule (owners.h); anything else
+// aborts.
 // Every allocation hangs under one talloc context that is freed before the next input.
 #include <talloc.h>
+#include <utf8.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,12 @@ std::string hex(const std::vector<uint8_t>& b) {
     std::abort();
 }
 
+// Whether the record prints, as valid UTF-8 whatever bytes its texts hold.
+bool prints(const fuzz::Job& job, TALLOC_CTX* ctx, const uint8_t* rec) {
+    const char* text = fuzz::print(ctx, job, rec);
+    return text && utf8::is_valid(text, text + std::strlen(text));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::print(c.ctx, job, refused);
         return 0;
     }
-    if (!fuzz::print(c.ctx, job, rec))
-        fail(job, "an unpacked record does not print", {});
+    if (!prints(job, c.ctx, rec))
+        fail(job, "an unpacked record does not print as UTF-8", {});
     std::vector<uint8_t> first, second;
     std::string why;
     // A record may unpack and still not pack: an answer's union takes the level on the wire,
@@ -86,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* again = fuzz::unpack(c.ctx, job, first.data(), first.size(), false, &refused, &why);
     if (!again)
         fail(job, "its own packed bytes do not unpack: " + why, first);
-    if (!fuzz::print(c.ctx, job, again))
-        fail(job, "a record unpacked from its own bytes does not print", first);
+    if (!prints(job, c.ctx, again))
+        fail(job, "a record unpacked from its own bytes does not print as UTF-8", first);
     if (!fuzz::pack(c.ctx, job, again, &second, &why))
         fail(job, "a record unpacked from its own bytes does not pack: " + why, first);
     if (first != second)

@@ -158,14 +158,30 @@ bool print_counted(std::string& out, const uint8_t* rec) {
     return true;
 }
 
+// The row of a form's array, whose count rule the walker's own count functions read.
+template <class T> const Member& array_row(uint32_t offset) {
+    return *member_at(type_of<T>(), offset);
+}
+
+// The items a form's varying array sends and the count its record gives on reading: the
+// walker's rules, so a form and the rows agree on what a null array or a count means.
+template <class T> int send_count(ndr_push* ndr, const uint8_t* rec, uint32_t offset, size_t* n) {
+    return push_count(ndr, type_of<T>(), array_row<T>(offset), rec, false, n);
+}
+template <class T> uint64_t read_count(const uint8_t* rec, uint32_t offset) {
+    uint64_t n = 0;
+    member_count(type_of<T>(), rec, array_row<T>(offset), &n);
+    return n;
+}
+
 // ---- lsa_BinaryString: length twice, then a varying array of length/2 16-bit words ----------
+
+constexpr uint32_t kWords = offsetof(lsa_BinaryString, words);
 
 int push_binary(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
     const auto* b = reinterpret_cast<const lsa_BinaryString*>(rec);
-    size_t n = b->length / 2;
-    if (n > capacity_of(b->words.p, sizeof(uint16_t)))
-        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "lsa_BinaryString: length %u above the words held",
-                        b->length);
+    size_t n;
+    NDR_CHECK(send_count<lsa_BinaryString>(ndr, rec, kWords, &n));
     if (phases & SCALARS) {
         NDR_CHECK(push_uint(ndr, 2, b->length));
         NDR_CHECK(push_uint(ndr, 2, b->length));
@@ -227,21 +243,20 @@ int pull_binary(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
             NDR_CHECK(placeholder(ndr, holder, reinterpret_cast<void**>(&b->words.p)));
     }
     if ((phases & BUFFERS) && b->words.p)
-        return pull_varying_items(ndr, "lsa_BinaryString", b->length / 2, 2, holder,
-                                  reinterpret_cast<void**>(&b->words.p));
+        return pull_varying_items(ndr, "lsa_BinaryString", read_count<lsa_BinaryString>(rec, kWords), 2,
+                                  holder, reinterpret_cast<void**>(&b->words.p));
     return NDR_ERR_SUCCESS;
 }
 
 // ---- samr_LogonHours: a varying array of (units + 7) / 8 bytes, maximum 1260 ----------------
 
 constexpr uint32_t kHoursMax = 1260;
+constexpr uint32_t kHours = offsetof(samr_LogonHours, hours);
 
 int push_hours(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
     const auto* h = reinterpret_cast<const samr_LogonHours*>(rec);
-    size_t n = (size_t(h->units_per_week) + 7) / 8;
-    if (n > capacity_of(h->hours.p, 1))
-        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "samr_LogonHours: %u units above the bytes held",
-                        h->units_per_week);
+    size_t n;
+    NDR_CHECK(send_count<samr_LogonHours>(ndr, rec, kHours, &n));
     if (phases & SCALARS) {
         NDR_CHECK(push_uint(ndr, 2, h->units_per_week));
         NDR_CHECK(push_referent(ndr, h->hours.p));
@@ -268,7 +283,7 @@ int pull_hours(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
             NDR_CHECK(placeholder(ndr, holder, reinterpret_cast<void**>(&h->hours.p)));
     }
     if ((phases & BUFFERS) && h->hours.p)
-        return pull_varying_items(ndr, "samr_LogonHours", (uint64_t(h->units_per_week) + 7) / 8, 1, holder,
+        return pull_varying_items(ndr, "samr_LogonHours", read_count<samr_LogonHours>(rec, kHours), 1, holder,
                                   reinterpret_cast<void**>(&h->hours.p));
     return NDR_ERR_SUCCESS;
 }

@@ -243,6 +243,13 @@ const Member* row_at(const Type* t, int32_t offset) {
     return nullptr;
 }
 
+const Member* member_at(const Type* t, uint32_t offset) {
+    for (uint16_t i = 0; i < t->count; i++)
+        if (t->members[i].offset == offset)
+            return &t->members[i];
+    return nullptr;
+}
+
 bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v, const Member** row) {
     const Member* r = offset >= 0 ? row_at(t, offset) : nullptr;
     if (row)
@@ -270,24 +277,11 @@ int level_slot(const Type* u, int64_t level) {
     return dflt;
 }
 
-uint64_t apply_rule(Count rule, uint64_t v) {
-    switch (rule) {
-    case Count::half:
-        return v / 2;
-    case Count::bits:
-        return (v + 7) / 8;
-    case Count::plus_one:
-        return v + 1;
-    default:
-        return v;
-    }
-}
-
 bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
     uint64_t v;
     if (!member_value(t, rec, m.count, &v))
         return false;
-    *n = apply_rule(m.rule, v);
+    *n = items_by(m.rule, v);
     return true;
 }
 

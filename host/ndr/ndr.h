@@ -76,14 +76,17 @@ int ndr_push_struct_blob(kelta::DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void*
 int ndr_pull_struct_blob(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const kelta::Type* type);
 int ndr_pull_struct_blob_all(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* rec,
                              const kelta::Type* type);
-char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const kelta::Type* type, const char* name,
-                              const void* rec);
+// The printed text of a structure, under mem_ctx. Null on failure, with its code in `*err`
+// when given: NDR_ERR_ALLOC when memory ran out, NDR_ERR_INVALID for a record of another shape.
+char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const kelta::Type* type, const char* name, const void* rec,
+                              int* err = nullptr);
 
 // One direction (NDR_IN or NDR_OUT) of an operation record, with the context's flags.
 int ndr_push_operation(ndr_push* ndr, int direction, const kelta::Type* op, const void* rec);
 int ndr_pull_operation(ndr_pull* ndr, int direction, const kelta::Type* op, void* rec, TALLOC_CTX* owner);
+// Its printed form (NDR_IN, NDR_OUT or both), failing as ndr_print_struct_string does.
 char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const kelta::Type* op, const char* label, int direction,
-                                const void* rec);
+                                const void* rec, int* err = nullptr);
 
 // Interface tables: calls indexed by operation number; a gap has type == nullptr.
 struct ndr_interface_call {

@@ -1,12 +1,17 @@
-// Printing: an indented tree, one member a line. Texts are quoted, SIDs and GUIDs shown as
-// their text, byte arrays as hex, secrets as <redacted>. Arrays are never read beyond what
-// their allocation holds, whatever the count member says.
+// Printing: an indented tree, one member a line. Texts are quoted (bytes that are not UTF-8
+// escaped, so the text is always valid UTF-8), SIDs and GUIDs shown as their text, byte arrays
+// as hex, secrets as <redacted>. Arrays are never read beyond what their allocation holds,
+// whatever the count member says.
+#include <utf8.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <tuple>
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "host/ndr/walk.h"
@@ -59,22 +64,36 @@ std::string int_text(Kind k, uint64_t v) {
     return buf;
 }
 
+void escape_byte(std::string& r, unsigned char u) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", u);
+    r += buf;
+}
+
+// A text as printed: quoted, with quotes and backslashes escaped and control bytes as \xNN.
+// A text may hold bytes that are not UTF-8 (a peer's UTF-8 text, bytes written to a text
+// member), and printing never fails on what a record holds: each byte outside a valid UTF-8
+// sequence is shown as \xNN too, so the printed text is always valid UTF-8.
 std::string quoted(const char* s) {
     if (!s)
         return "NULL";
+    std::string_view text = s;
     std::string r = "\"";
-    for (const char* c = s; *c; c++) {
-        auto u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\') {
-            r += '\\';
-            r += char(u);
-        } else if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            r += buf;
-        } else {
-            r += char(u);
+    for (auto at = text.begin(); at != text.end();) {
+        auto bad = utf8::find_invalid(at, text.end());
+        for (; at != bad; at++) {
+            auto u = static_cast<unsigned char>(*at);
+            if (u == '"' || u == '\\') {
+                r += '\\';
+                r += char(u);
+            } else if (u < 0x20 || u == 0x7f) {
+                escape_byte(r, u);
+            } else {
+                r += char(u);
+            }
         }
+        if (bad != text.end())
+            escape_byte(r, static_cast<unsigned char>(*at++));
     }
     return r + "\"";
 }
@@ -259,8 +278,27 @@ void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t
     pr.indent--;
 }
 
-char* finish(TALLOC_CTX* mem_ctx, const std::string& s) {
-    return talloc_strndup(mem_ctx, s.data(), s.size());
+char* failed(int* err, int code) {
+    if (err)
+        *err = code;
+    return nullptr;
+}
+
+// Prints into a text of mem_ctx. Once the record is one the printer serves, running out of
+// memory is its one way to fail: it allocates only through the standard library's strings
+// and vectors (std::bad_alloc, and std::length_error for a text beyond what a string holds)
+// and talloc. So those alone are caught, each reported as what it is.
+template <class Fill> char* print_into(TALLOC_CTX* mem_ctx, int* err, Fill&& fill) {
+    try {
+        Printer pr;
+        fill(pr);
+        char* text = talloc_strndup(mem_ctx, pr.out.data(), pr.out.size());
+        return text ? text : failed(err, NDR_ERR_ALLOC);
+    } catch (const std::bad_alloc&) {
+        return failed(err, NDR_ERR_ALLOC);
+    } catch (const std::length_error&) {
+        return failed(err, NDR_ERR_ALLOC);
+    }
 }
 
 } // namespace
@@ -298,25 +336,21 @@ std::string quoted_text(const char* s) {
 
 using namespace kelta;
 
-char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const Type* type, const char* name, const void* rec) {
+char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const Type* type, const char* name, const void* rec,
+                              int* err) {
     if (!type || !rec || type->shape == Shape::operation)
-        return nullptr;
-    try {
-        ndr::Printer pr;
+        return ndr::failed(err, NDR_ERR_INVALID);
+    return ndr::print_into(mem_ctx, err, [&](ndr::Printer& pr) {
         ndr::print_type(pr, name ? name : type->name, type, static_cast<const uint8_t*>(rec));
-        return ndr::finish(mem_ctx, pr.out);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char* label, int direction,
-                                const void* rec) {
+                                const void* rec, int* err) {
     if (!op || !rec || op->shape != Shape::operation)
-        return nullptr;
-    try {
+        return ndr::failed(err, NDR_ERR_INVALID);
+    return ndr::print_into(mem_ctx, err, [&](ndr::Printer& pr) {
         const auto* r = static_cast<const uint8_t*>(rec);
-        ndr::Printer pr;
         pr.line(label ? label : op->name, std::string("struct ") + op->name);
         pr.indent++;
         for (auto [bit, side, word] : {std::tuple{NDR_IN, F_IN, "in"}, std::tuple{NDR_OUT, F_OUT, "out"}}) {
@@ -329,8 +363,5 @@ char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const Type* op, const char*
                     ndr::print_member(pr, op, op->members[i], r, ndr::short_name(op->members[i].name));
             pr.indent--;
         }
-        return ndr::finish(mem_ctx, pr.out);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }

@@ -175,7 +175,7 @@ bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t
         return false;
     if (t->shape == Shape::operation && same_side(t, row, m) && !std::less<const Member*>()(row, &m))
         return false;
-    *n = apply_rule(m.rule, v);
+    *n = items_by(m.rule, v);
     return true;
 }
 
@@ -489,7 +489,7 @@ int check_late_counts(ndr_pull* ndr, const Type* op, uint16_t side, const uint8_
             !(row->flags & side) || before(row, &m))
             continue;
         auto items = load<const uint8_t*>(rec + m.offset);
-        uint64_t want = apply_rule(m.rule, v);
+        uint64_t want = items_by(m.rule, v);
         if (items && capacity_of(items, m.size) != want)
             return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %zu items where the count member says %llu", m.name,
                             capacity_of(items, m.size), (unsigned long long)want);

@@ -86,25 +86,6 @@ int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, un
     return NDR_ERR_SUCCESS;
 }
 
-// The item count of an array member, refused when above what the array holds.
-// A null array behind a pointer has no items, whatever its count member says; an array in
-// place must hold what its count member says.
-int array_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const void* items,
-                size_t* n) {
-    *n = 0;
-    if (!items && !in_place(m))
-        return NDR_ERR_SUCCESS;
-    size_t cap = capacity_of(items, m.size);
-    uint64_t c;
-    if (!t || !member_count(t, rec, m, &c))
-        c = cap;
-    if (c > cap)
-        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: count %llu above the %zu items held", m.name,
-                        (unsigned long long)c, cap);
-    *n = size_t(c);
-    return NDR_ERR_SUCCESS;
-}
-
 // The varying array's size member: the integer row just before the array, when it is not the
 // count member. It goes out as the larger of itself and the count.
 const Member* size_row(const Type* t, const Member& m) {
@@ -228,7 +209,7 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     case Kind::array: {
         auto items = load<const uint8_t*>(p);
         size_t n;
-        NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
+        NDR_CHECK(push_count(ndr, t, m, rec, false, &n));
         if (in_place(m))
             return push_items(ndr, m, items, n, SCALARS);
         return push_referent(ndr, items);
@@ -270,7 +251,7 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     case Kind::array: {
         auto items = load<const uint8_t*>(p);
         size_t n;
-        NDR_CHECK(array_count(ndr, t, m, rec, items, &n));
+        NDR_CHECK(push_count(ndr, t, m, rec, false, &n));
         if (in_place(m))
             return push_items(ndr, m, items, n, BUFFERS);
         return items ? push_array_body(ndr, t, m, rec, items, n) : NDR_ERR_SUCCESS;
@@ -343,11 +324,9 @@ int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* re
     case Kind::array: {
         auto items = load<const uint8_t*>(p);
         size_t n;
-        NDR_CHECK(array_count(ndr, op, m, rec, items, &n));
+        NDR_CHECK(push_count(ndr, op, m, rec, ref, &n));
         if (!ref)
             NDR_CHECK(push_referent(ndr, items));
-        else if (!items && n)
-            return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer", m.name);
         return (items || ref) ? push_array_body(ndr, op, m, rec, items, n) : NDR_ERR_SUCCESS;
     }
     case Kind::unionref: {
@@ -365,6 +344,26 @@ int push_param(ndr_push* ndr, const Type* op, const Member& m, const uint8_t* re
 }
 
 } // namespace
+
+int push_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, bool ref, size_t* n) {
+    *n = 0;
+    auto items = load<const void*>(rec + m.offset);
+    bool unique = !ref && !in_place(m);
+    if (!items && unique)
+        return NDR_ERR_SUCCESS;
+    size_t cap = capacity_of(items, m.size);
+    uint64_t c;
+    if (!t || !member_count(t, rec, m, &c))
+        c = cap;
+    if (!items && ref && c)
+        return PUSH_ERR(ndr, NDR_ERR_NULL_POINTER, "%s: null reference pointer to %llu items", m.name,
+                        (unsigned long long)c);
+    if (c > cap)
+        return PUSH_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: count %llu above the %zu items held", m.name,
+                        (unsigned long long)c, cap);
+    *n = size_t(c);
+    return NDR_ERR_SUCCESS;
+}
 
 int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases) {
     if (t->shape != Shape::structure)
@@ -389,7 +388,7 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
         // A list held in place has its count before the whole structure.
         if (const Member* c = conformant_row(t)) {
             size_t n;
-            err = array_count(ndr, t, *c, rec, load<const void*>(rec + c->offset), &n);
+            err = push_count(ndr, t, *c, rec, false, &n);
             if (!err)
                 err = push_word(ndr, n);
         }

@@ -55,6 +55,8 @@ uint32_t type_min_wire(const Type* t, bool n64);
 
 // ---- switch and count members --------------------------------------------------------------
 const Member* row_at(const Type* t, int32_t offset);
+// The row of any kind at `offset` of type t; null when none lies there.
+const Member* member_at(const Type* t, uint32_t offset);
 // The value of the integer member at `offset` of the record (through an integer cell in
 // operations; a null cell reads as 0). False when no integer row lies there.
 bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v,
@@ -64,8 +66,6 @@ int level_slot(const Type* u, int64_t level);
 // Item count of an array member from its count member, with the row's rule. False when the
 // array has no count member.
 bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n);
-// Applies a count rule to a count member's value.
-uint64_t apply_rule(Count rule, uint64_t v);
 
 // ---- unpacking state -------------------------------------------------------------------------
 // A number read with a pointer (the length of a counted string) that its target must agree
@@ -110,6 +110,16 @@ std::string guid_text(const GUID& g);
 std::string quoted_text(const char* s);
 
 // ---- the walkers, for the forms that embed described records --------------------------------
+// How many items array member m of record `rec` sends: what its count member gives by the row's
+// rule (what the array holds when it has none), refused when above what the array holds. One
+// rule for the rows and the hand-written forms alike, so that whatever unpacks packs again:
+// - behind a unique pointer, a null array sends no items and goes out as a null pointer,
+//   whatever its count member says;
+// - behind a reference pointer (`ref`) there is no null to send: a null array with items to
+//   send is refused as a null reference pointer; with none it goes out as an empty array, as
+//   a list of an operation record that was never written (which reads as []) must;
+// - an array in place must hold what its count member says.
+int push_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, bool ref, size_t* n);
 int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases);
 int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases);
 // The same for one member of record `rec` of type `t` (used for operation parameters too).

@@ -2,6 +2,7 @@
 // their text, bytes as hex, secrets redacted, arrays never read beyond what they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "host/ndr/ndr.h"
@@ -99,5 +100,22 @@ INSTANTIATE_TEST_SUITE_P(All, Printing, ::testing::ValuesIn(kPrinted),
                                      ch = '_';
                              return n;
                          });
+
+// A record the printer cannot serve is that, not memory run out: the caller learns which.
+TEST(PrintFailure, NamesWhatFailed) {
+    const kelta::Type* op = harness::find_type("netlogon.netr_ServerReqChallenge");
+    const kelta::Type* st = harness::find_type("netlogon.netr_Credential");
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(st, nullptr);
+    void* ctx = talloc_new(nullptr);
+    void* rec = talloc_zero_size(ctx, std::max(op->size, st->size));
+    int err = NDR_ERR_SUCCESS;
+    EXPECT_EQ(ndr_print_struct_string(ctx, op, "v", rec, &err), nullptr);
+    EXPECT_EQ(err, NDR_ERR_INVALID);
+    err = NDR_ERR_SUCCESS;
+    EXPECT_EQ(ndr_print_function_string(ctx, st, "call", NDR_IN, rec, &err), nullptr);
+    EXPECT_EQ(err, NDR_ERR_INVALID);
+    talloc_free(ctx);
+}
 
 } // namespace

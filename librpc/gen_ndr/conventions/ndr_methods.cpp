@@ -74,9 +74,15 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     Py_RETURN_NONE;
 }
 
-PyObject* printed(char* text, const Type* t, TypeSite free_site) {
-    if (!text)
-        return PyErr_NoMemory();
+// The printed text as a str; no text is MemoryError when memory ran out, else the printer's
+// NDR error.
+PyObject* printed(char* text, int err, const Type* t, TypeSite free_site) {
+    if (!text) {
+        if (err == NDR_ERR_ALLOC)
+            return PyErr_NoMemory();
+        runtime_ndr_error(err);
+        return nullptr;
+    }
     PyObject* s = PyUnicode_FromString(text);
     _talloc_free(text, type_tag(t, free_site));
     return s;
@@ -84,7 +90,9 @@ PyObject* printed(char* text, const Type* t, TypeSite free_site) {
 
 PyObject* struct_print(PyObject* self, PyObject*) {
     const Type* t = self_type(self);
-    return printed(ndr_print_struct_string(ctx_of(self), t, t->name, ptr_of(self)), t, TypeSite::print_free);
+    int err = NDR_ERR_SUCCESS;
+    char* text = ndr_print_struct_string(ctx_of(self), t, t->name, ptr_of(self), &err);
+    return printed(text, err, t, TypeSite::print_free);
 }
 
 PyMethodDef struct_methods[] = {
@@ -206,9 +214,10 @@ PyObject* op_print(PyObject* self, int direction, const char* suffix) {
     if (!call)
         return nullptr;
     std::string label = std::string(t->name) + suffix;
-    return printed(
-        ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self)), t,
-        direction == NDR_IN ? TypeSite::print_free : TypeSite::print_out_free);
+    int err = NDR_ERR_SUCCESS;
+    char* text =
+        ndr_print_function_string(ctx_of(self), call->type, label.c_str(), direction, ptr_of(self), &err);
+    return printed(text, err, t, direction == NDR_IN ? TypeSite::print_free : TypeSite::print_out_free);
 }
 
 #define KELTA_KW(fn) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn))

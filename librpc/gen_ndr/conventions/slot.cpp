@@ -114,17 +114,7 @@ uint64_t item_count(const void* rec, const Slot& s) {
     uint64_t n = s.count->kind == Kind::intref
                      ? read_integer(*static_cast<void* const*>(field), s.count->item)
                      : read_integer(field, s.count->kind);
-    switch (s.m->rule) {
-    case Count::plain:
-        return n;
-    case Count::half:
-        return n / 2;
-    case Count::bits:
-        return (n + 7) / 8;
-    case Count::plus_one:
-        return n + 1;
-    }
-    return n;
+    return items_by(s.m->rule, n);
 }
 
 size_t capacity(const void* array, size_t item_size) {

@@ -115,6 +115,25 @@ enum class Count : uint8_t {
     plus_one, // value + 1 (eventauditoptions)
 };
 
+// The items an array holds by its count member's value `v`: the one reading of a count rule,
+// for attributes, packing, unpacking and printing alike. A derived count is a 32-bit number,
+// worked out in unsigned 32-bit arithmetic as the wire's counts are, so a maxauditeventcount
+// of 4294967295 gives no item.
+constexpr uint64_t items_by(Count rule, uint64_t v) {
+    auto n = uint32_t(v);
+    switch (rule) {
+    case Count::half:
+        return n / 2;
+    case Count::bits:
+        return uint32_t(n + 7) / 8;
+    case Count::plus_one:
+        return uint32_t(n + 1);
+    case Count::plain:
+        break;
+    }
+    return v;
+}
+
 struct Member {
     const char* name;
     const char* base; // base type name for doc strings

@@ -17,9 +17,9 @@ static constexpr auto netr_ChallengeResponse_rows =
                M(data, "uint8").by(OFF(length)).with(F_VARYING));
 KELTA_STRUCT(netr_ChallengeResponse, "netlogon.netr_ChallengeResponse", 0);
 
-static constexpr auto netr_NetworkInfo_rows =
-    KELTA_ROWS(netr_NetworkInfo, M(identity_info, "netr_IdentityInfo"), M(challenge, "uint8"),
-               M(nt, "netr_ChallengeResponse"), M(lm, "netr_ChallengeResponse"));
+static constexpr auto netr_NetworkInfo_rows = KELTA_ROWS(
+    netr_NetworkInfo, M(identity_info, "netr_IdentityInfo"), M(challenge, "uint8"),
+    M(nt, "netr_ChallengeResponse").with(F_SECRET), M(lm, "netr_ChallengeResponse").with(F_SECRET));
 KELTA_STRUCT(netr_NetworkInfo, "netlogon.netr_NetworkInfo", 0);
 
 static constexpr auto netr_GenericInfo_rows =
