@@ -57,8 +57,8 @@ int set_text(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
 }
 
 int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
-    if (!is_type(value, pytype(s.m->type))) {
-        type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
+    if (!is_type(value, s.py)) {
+        type_error(s.tag.c_str(), s.py->tp_name, s.value_name.c_str(), value);
         return -1;
     }
     if (!copy_by_value(ctx, field, ptr_of(value), s.m->type, s.tag.c_str()))
@@ -76,8 +76,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         if (value == Py_None)
             return 0;
     }
-    if (!is_type(value, pytype(s.m->type))) {
-        type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
+    if (!is_type(value, s.py)) {
+        type_error(s.tag.c_str(), s.py->tp_name, s.value_name.c_str(), value);
         return -1;
     }
     TALLOC_CTX* owner = ctx_of(value);
@@ -192,12 +192,12 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
             return PyString_FromStringOrNULL(*static_cast<const char**>(f));
         return text_to(*static_cast<const char**>(f));
     case Kind::embedded:
-        return wrap(m.type, ctx, f);
+        return wrap(s.py, ctx, f);
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
         if (!p.p)
             Py_RETURN_NONE;
-        return wrap(m.type, p.owner, p.p);
+        return wrap(s.py, p.owner, p.p);
     }
     case Kind::array:
         return get_array(rec, s);
@@ -209,12 +209,12 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
                                          Py_ssize_t(b.data ? b.length : 0));
     }
     case Kind::union_:
-        return import_union(m.type, ctx, switch_value(rec, s), f);
+        return import_union(s, ctx, switch_value(rec, s), f);
     case Kind::unionref: {
         void* u = *static_cast<void**>(f);
         if (!u)
             Py_RETURN_NONE;
-        return import_union(m.type, u, switch_value(rec, s), u);
+        return import_union(s, u, switch_value(rec, s), u);
     }
     case Kind::intref: {
         void* cell = *static_cast<void**>(f);
@@ -230,7 +230,7 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
         auto* cell = *static_cast<Ptr<void>**>(f);
         if (!cell || !cell->p)
             Py_RETURN_NONE;
-        return wrap(m.type, cell->owner, cell->p);
+        return wrap(s.py, cell->owner, cell->p);
     }
     default:
         return int_to(read_integer(f, m.kind), m.kind);
@@ -273,7 +273,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         return 0;
     }
     case Kind::union_: {
-        void* u = export_union(m.type, ctx, switch_value(rec, s), value);
+        void* u = export_union(s, ctx, switch_value(rec, s), value);
         if (!u)
             return -1;
         memcpy(f, u, m.type->size);
@@ -289,7 +289,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
             if (value == Py_None)
                 return 0;
         }
-        void* fresh = export_union(m.type, ctx, switch_value(rec, s), value);
+        void* fresh = export_union(s, ctx, switch_value(rec, s), value);
         if (!fresh)
             return -1;
         if (s.op)
