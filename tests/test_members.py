@@ -44,6 +44,21 @@ def test_integer_refusals_leave_the_member(cls, attr, value, exc, text):
     assert getattr(obj, attr) == 7
 
 
+class Index:
+    def __index__(self):
+        return -5
+
+
+@pytest.mark.parametrize("value", [2**31, -2**31 - 1, 2**63, -2**63 - 1, 2**64, 2**100, -2**100])
+def test_a_status_out_of_range_is_refused_with_one_message_whatever_its_size(value):
+    info, op = netlogon.netr_NETLOGON_INFO_1(), netlogon.netr_LogonGetTrustRid()
+    for obj, attr in ((info, "pdc_connection_status"), (op, "result")):
+        setattr(obj, attr, Index())
+        with pytest.raises(OverflowError, match="^Python int too large to convert to C long$"):
+            setattr(obj, attr, value)
+        assert getattr(obj, attr)[0] == -5
+
+
 def test_deleting_any_attribute_is_refused_and_changes_nothing():
     info = netlogon.netr_SamBaseInfo()
     info.domain_sid = security.dom_sid("S-1-5-21-1-2-3")

@@ -152,9 +152,11 @@ PyObject* py_dcerpc_syntax_init_helper(PyTypeObject* type, PyObject* args, PyObj
 namespace {
 
 // Method objects carry no closure of their own, so each attached row gets one of a fixed
-// set of entry points, each knowing its row by its place.
+// set of entry points, each knowing its row by its place. A row attached again (a start-up
+// run again after a failure) keeps its place.
 constexpr int kMaxRows = 128;
 const PyNdrRpcMethodDef* rows[kMaxRows];
+PyMethodDef defs[kMaxRows];
 int n_rows;
 
 PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObject* kwargs) {
@@ -186,19 +188,27 @@ template <int... I> constexpr auto entries(std::integer_sequence<int, I...>) {
 }
 constexpr auto kEntries = entries(std::make_integer_sequence<int, kMaxRows>{});
 
+PyMethodDef* def_for(const PyNdrRpcMethodDef* md) {
+    for (int i = 0; i < n_rows; ++i)
+        if (rows[i] == md)
+            return &defs[i];
+    if (n_rows == kMaxRows) {
+        PyErr_SetString(PyExc_RuntimeError, "too many client methods");
+        return nullptr;
+    }
+    rows[n_rows] = md;
+    defs[n_rows] = {md->name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntries[n_rows])),
+                    METH_VARARGS | METH_KEYWORDS, md->doc};
+    return &defs[n_rows++];
+}
+
 } // namespace
 
 bool PyInterface_AddNdrRpcMethods(PyTypeObject* type, const PyNdrRpcMethodDef* methods) {
     for (const PyNdrRpcMethodDef* md = methods; md->name; ++md) {
-        if (n_rows == kMaxRows) {
-            PyErr_SetString(PyExc_RuntimeError, "too many client methods");
+        PyMethodDef* def = def_for(md);
+        if (!def)
             return false;
-        }
-        rows[n_rows] = md;
-        auto* def = new PyMethodDef{
-            md->name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntries[n_rows])),
-            METH_VARARGS | METH_KEYWORDS, md->doc};
-        ++n_rows;
         PyObject* descr = PyDescr_NewMethod(type, def);
         if (!descr)
             return false;

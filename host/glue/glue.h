@@ -16,9 +16,10 @@ void* pyrpc_export_union(PyTypeObject* type, TALLOC_CTX* mem_ctx, int64_t level,
 PyObject* PyString_FromStringOrNULL(const char* s);
 
 // Static type objects start zeroed; this gives one its name and the reference that a
-// static object always holds.
+// static object always holds. A type object filled again keeps the references it has.
 inline void claim_static_type(PyTypeObject* t, const char* name) {
-    Py_SET_REFCNT(t, 1);
+    if (Py_REFCNT(t) == 0)
+        Py_SET_REFCNT(t, 1);
     t->tp_name = name;
 }
 

@@ -37,9 +37,10 @@ const char* const imports[] = {"kelta.dcerpc.lsa",
                                "talloc",
                                "kelta.dcerpc.base"};
 
+using kelta::Base;
 const kelta::Fetch fetches[] = {
     {IDMAP, "unixid", &unixid_Type, &unixid_desc},
-    {TALLOC, "BaseObject", &BaseObject_Type, nullptr},
+    {TALLOC, "BaseObject", &BaseObject_Type, nullptr, Base::talloc},
     {SECURITY, "dom_sid", &dom_sid_Type, &dom_sid_desc},
     {NETLOGON, "netr_Validation", &netr_Validation_Type, &netr_Validation_desc},
     {LSA, "SidArray", &lsa_SidArray_Type, &lsa_SidArray_desc},
@@ -57,8 +58,8 @@ const kelta::Fetch fetches[] = {
      &netr_CONTROL_QUERY_INFORMATION_desc},
     {LSA, "ForestTrustInformation", &lsa_ForestTrustInformation_Type, &lsa_ForestTrustInformation_desc},
     {NETLOGON, "netr_SendToSamBase", &netr_SendToSamBase_Type, &netr_SendToSamBase_desc},
-    {BASE, "ClientConnection", &ClientConnection_Type, nullptr},
-    {MISC, "ndr_syntax_id", &ndr_syntax_id_Type, nullptr},
+    {BASE, "ClientConnection", &ClientConnection_Type, nullptr, Base::connection},
+    {MISC, "ndr_syntax_id", &ndr_syntax_id_Type, &ndr_syntax_id_desc, Base::syntax},
 };
 
 PyObject* interface_dorvex_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -87,28 +88,27 @@ PyTypeObject dorvex_InterfaceType = {};
 PyTypeObject dorvex_SyntaxType = {};
 
 PyMODINIT_FUNC PyInit_dorvex(void) {
-    kelta::make_client_types(
-        &dorvex_InterfaceType, "dorvex.dorvex",
-        "dorvex(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC binding "
-        "string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf file or a "
-        "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\ndorvex "
-        "parent-child protocol",
-        interface_dorvex_new, &dorvex_SyntaxType, "dorvex.dorvex_abstract_syntax",
-        "dorvex_abstract_syntax()\ndorvex parent-child protocol", syntax_dorvex_new);
+    static const kelta::ClientTypes client = {
+        .name = "dorvex.dorvex",
+        .doc =
+            "dorvex(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC "
+            "binding string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf "
+            "file or a param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n"
+            "dorvex parent-child protocol",
+        .make = interface_dorvex_new,
+        .syntax_name = "dorvex.dorvex_abstract_syntax",
+        .syntax_doc = "dorvex_abstract_syntax()\ndorvex parent-child protocol",
+        .make_syntax = syntax_dorvex_new,
+        .methods = py_ndr_dorvex_methods,
+    };
+    static const kelta::ModuleMakeup makeup = {
+        .def = &moduledef,
+        .imports = imports,
+        .fetches = fetches,
+        .types = {dorvex_types, size_t(dorvex_type_count)},
+        .constants = {dorvex_constants, size_t(dorvex_constant_count)},
+        .client = &client,
+    };
     kelta::register_interface("dorvex", &ndr_table_dorvex);
-    static const kelta::ModuleMakeup startup = {&moduledef,
-                                                imports,
-                                                int(std::size(imports)),
-                                                fetches,
-                                                int(std::size(fetches)),
-                                                dorvex_types,
-                                                dorvex_type_count,
-                                                dorvex_constants,
-                                                dorvex_constant_count,
-                                                &dorvex_InterfaceType,
-                                                py_ndr_dorvex_methods,
-                                                TALLOC,
-                                                BASE,
-                                                MISC};
-    return kelta::start_module(startup);
+    return kelta::start_module(makeup);
 }

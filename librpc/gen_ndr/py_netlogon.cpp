@@ -24,8 +24,9 @@ enum { MISC, LSA, SAMR, SECURITY, TALLOC, BASE };
 const char* const imports[] = {"kelta.dcerpc.misc",     "kelta.dcerpc.lsa", "kelta.dcerpc.samr",
                                "kelta.dcerpc.security", "talloc",           "kelta.dcerpc.base"};
 
+using kelta::Base;
 const kelta::Fetch fetches[] = {
-    {TALLOC, "BaseObject", &BaseObject_Type, nullptr},
+    {TALLOC, "BaseObject", &BaseObject_Type, nullptr, Base::talloc},
     {LSA, "String", &lsa_String_Type, &lsa_String_desc},
     {SAMR, "Password", &samr_Password_Type, &samr_Password_desc},
     {SAMR, "RidWithAttributeArray", &samr_RidWithAttributeArray_Type, &samr_RidWithAttributeArray_desc},
@@ -37,8 +38,8 @@ const kelta::Fetch fetches[] = {
     {LSA, "SidArray", &lsa_SidArray_Type, &lsa_SidArray_desc},
     {MISC, "GUID", &GUID_Type, &GUID_desc},
     {LSA, "ForestTrustInformation", &lsa_ForestTrustInformation_Type, &lsa_ForestTrustInformation_desc},
-    {BASE, "ClientConnection", &ClientConnection_Type, nullptr},
-    {MISC, "ndr_syntax_id", &ndr_syntax_id_Type, nullptr},
+    {BASE, "ClientConnection", &ClientConnection_Type, nullptr, Base::connection},
+    {MISC, "ndr_syntax_id", &ndr_syntax_id_Type, &ndr_syntax_id_desc, Base::syntax},
 };
 
 PyObject* interface_netlogon_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -67,28 +68,26 @@ PyTypeObject netlogon_InterfaceType = {};
 PyTypeObject netlogon_SyntaxType = {};
 
 PyMODINIT_FUNC PyInit_netlogon(void) {
-    kelta::make_client_types(
-        &netlogon_InterfaceType, "netlogon.netlogon",
-        "netlogon(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC "
-        "binding "
-        "string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf file or a "
-        "param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n",
-        interface_netlogon_new, &netlogon_SyntaxType, "netlogon.netlogon_abstract_syntax",
-        "netlogon_abstract_syntax()\n", syntax_netlogon_new);
+    static const kelta::ClientTypes client = {
+        .name = "netlogon.netlogon",
+        .doc =
+            "netlogon(binding, lp_ctx=None, credentials=None) -> connection\n\nbinding should be a DCE/RPC "
+            "binding string (for example: ncacn_ip_tcp:127.0.0.1)\nlp_ctx should be a path to a kelta.conf "
+            "file or a param.LoadParm object\ncredentials should be a credentials.Credentials object.\n\n",
+        .make = interface_netlogon_new,
+        .syntax_name = "netlogon.netlogon_abstract_syntax",
+        .syntax_doc = "netlogon_abstract_syntax()\n",
+        .make_syntax = syntax_netlogon_new,
+        .methods = py_ndr_netlogon_methods,
+    };
+    static const kelta::ModuleMakeup makeup = {
+        .def = &moduledef,
+        .imports = imports,
+        .fetches = fetches,
+        .types = {netlogon_types, size_t(netlogon_type_count)},
+        .constants = {netlogon_constants, size_t(netlogon_constant_count)},
+        .client = &client,
+    };
     kelta::register_interface("netlogon", &ndr_table_netlogon);
-    static const kelta::ModuleMakeup makeup = {&moduledef,
-                                               imports,
-                                               int(std::size(imports)),
-                                               fetches,
-                                               int(std::size(fetches)),
-                                               netlogon_types,
-                                               netlogon_type_count,
-                                               netlogon_constants,
-                                               netlogon_constant_count,
-                                               &netlogon_InterfaceType,
-                                               py_ndr_netlogon_methods,
-                                               TALLOC,
-                                               BASE,
-                                               MISC};
     return kelta::start_module(makeup);
 }

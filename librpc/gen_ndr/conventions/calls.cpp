@@ -7,6 +7,7 @@
 
 #include "host/glue/connection.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -42,8 +43,6 @@ Packer make_packer(const Type* op) {
         p.kwlist.push_back(n.data());
     p.kwlist.push_back(nullptr);
     p.format = std::string(p.names.size(), 'O') + ":" + op->name;
-    if (p.names.size() > 16)
-        abort(); // no operation takes more; the packer's targets are sixteen
     return p;
 }
 
@@ -80,13 +79,15 @@ bool raise_status(const Member& result, uint32_t code) {
 
 bool pack_arguments(const Type* op, PyObject* args, PyObject* kwargs, void* rec) {
     Packer& p = packer_of(op);
-    // The format consumes one target per parameter; the rest of the sixteen are not touched.
-    PyObject* v16[16] = {};
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, p.format.c_str(), p.kwlist.data(), &v16[0], &v16[1],
-                                     &v16[2], &v16[3], &v16[4], &v16[5], &v16[6], &v16[7], &v16[8], &v16[9],
-                                     &v16[10], &v16[11], &v16[12], &v16[13], &v16[14], &v16[15]))
+    // The format consumes one target per parameter; the rest are not touched. The rows of
+    // every operation are held to kMaxParameters when they compile.
+    static_assert(kMaxParameters == 16, "the parser below is given sixteen targets");
+    PyObject* values[kMaxParameters] = {};
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, p.format.c_str(), p.kwlist.data(), &values[0], &values[1],
+                                     &values[2], &values[3], &values[4], &values[5], &values[6], &values[7],
+                                     &values[8], &values[9], &values[10], &values[11], &values[12],
+                                     &values[13], &values[14], &values[15]))
         return false;
-    PyObject* const* values = v16;
     size_t v = 0;
     for (const Slot& s : p.inputs) {
         if (s.m->flags & F_HIDDEN) {
@@ -135,13 +136,13 @@ PyObject* unpack_results(const Type* op, void* rec) {
 std::string call_doc(const Type* op, const char* py_op_name) {
     std::string ins, outs;
     size_t n_out = 0;
-    const Slot* slots = slots_of(op);
     for (uint16_t i = 0; i < op->count; ++i) {
         const Member& m = op->members[i];
+        const char* param = strchr(m.name, '.') + 1; // "in.credential": the parameter's name
         if ((m.flags & F_IN) && !(m.flags & F_HIDDEN))
-            ins += (ins.empty() ? "" : ", ") + slots[i].param;
+            ins += (ins.empty() ? "" : ", ") + std::string(param);
         if ((m.flags & F_OUT) && !(m.flags & F_RESULT)) {
-            outs += (outs.empty() ? "" : ", ") + slots[i].param;
+            outs += (outs.empty() ? "" : ", ") + std::string(param);
             ++n_out;
         }
     }

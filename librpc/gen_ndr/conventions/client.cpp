@@ -1,47 +1,34 @@
 #include "librpc/gen_ndr/conventions/client.h"
 
-#include <unordered_map>
-#include <vector>
+#include <deque>
 
 namespace kelta {
 
-const ndr_interface_call* interface_calls(std::span<const ClientOperation> ops, uint32_t num_calls) {
+const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint32_t num_calls) {
     auto* calls = new ndr_interface_call[num_calls](); // for the life of the process
-    for (const ClientOperation& c : ops)
-        calls[c.op->opnum] = {c.op->name, c.op};
+    for (const Type* op : ops)
+        calls[op->opnum] = {op->name, op};
     return calls;
 }
 
-const PyNdrRpcMethodDef* method_rows(std::span<const ClientOperation> ops, const ndr_interface_table* table) {
-    struct Rows {
-        std::vector<std::string> docs;
-        std::vector<PyNdrRpcMethodDef> rows;
-    };
-    static std::unordered_map<const ndr_interface_table*, Rows> made;
-    Rows& r = made[table];
-    if (r.rows.empty()) {
-        r.docs.reserve(ops.size());
-        for (const ClientOperation& c : ops) {
-            r.docs.push_back(call_doc(c.op, c.name));
-            r.rows.push_back({c.name, r.docs.back().c_str(), c.call, c.pack, c.unpack, c.op->opnum, table});
-        }
-        r.rows.push_back({});
-    }
-    return r.rows.data();
+const char* method_doc(const Type* op, const char* name) {
+    static std::deque<std::string> docs; // a deque never moves what it holds
+    return docs.emplace_back(call_doc(op, name)).c_str();
 }
 
-void make_client_types(PyTypeObject* connection, const char* name, const char* doc, newfunc make_connection,
-                       PyTypeObject* syntax, const char* syntax_name, const char* syntax_doc,
-                       newfunc make_syntax) {
-    claim_static_type(connection, name);
-    connection->tp_basicsize = connection_object_size();
-    connection->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    connection->tp_doc = doc;
-    connection->tp_new = make_connection;
-    claim_static_type(syntax, syntax_name);
-    syntax->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    syntax->tp_doc = syntax_doc;
-    syntax->tp_new = make_syntax;
+void make_connection_type(PyTypeObject* py, const ClientTypes& c) {
+    claim_static_type(py, c.name);
+    py->tp_basicsize = connection_object_size();
+    py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    py->tp_doc = c.doc;
+    py->tp_new = c.make;
+}
+
+void make_syntax_type(PyTypeObject* py, const ClientTypes& c) {
+    claim_static_type(py, c.syntax_name);
+    py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    py->tp_doc = c.syntax_doc;
+    py->tp_new = c.make_syntax;
 }
 
 } // namespace kelta

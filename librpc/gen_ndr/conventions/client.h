@@ -1,6 +1,6 @@
-// The client side of an interface module, one entry an operation: its stub, argument packer
-// and result unpacker (stamped from its description and named after its record), the
-// interface table's calls and the method table that the connection type gets its methods from.
+// The client side of an interface module: the stub, argument packer and result unpacker of
+// each operation (stamped from its description and named after its record), the method row
+// that lists them, the interface table's calls, and the connection and abstract-syntax types.
 #pragma once
 
 #include "host/glue/connection.h"
@@ -13,29 +13,29 @@
 
 namespace kelta {
 
-struct ClientOperation {
-    const Type* op;
-    const char* name; // the client method's Python name
-    dcerpc_call_fn call;
-    py_data_pack_fn pack;
-    py_data_unpack_fn unpack;
-};
-
 // The calls array of an interface table, indexed by operation number (gaps empty).
-const ndr_interface_call* interface_calls(std::span<const ClientOperation> ops, uint32_t num_calls);
-// The method table, made on first use: the doc strings come from the operation types' slots,
-// which module start-up makes before it attaches the methods.
-const PyNdrRpcMethodDef* method_rows(std::span<const ClientOperation> ops, const ndr_interface_table* table);
+const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint32_t num_calls);
+// "S.<name>(a, b) -> (x, y)" from the operation's rows, kept for the process.
+const char* method_doc(const Type* op, const char* name);
 
-// The connection type and the abstract-syntax type of an interface module.
-void make_client_types(PyTypeObject* connection, const char* name, const char* doc, newfunc make_connection,
-                       PyTypeObject* syntax, const char* syntax_name, const char* syntax_doc,
-                       newfunc make_syntax);
+// What the connection type and the abstract-syntax type of an interface module are given.
+struct ClientTypes {
+    const char* name; // the connection type's Python name
+    const char* doc;
+    newfunc make;
+    const char* syntax_name;
+    const char* syntax_doc;
+    newfunc make_syntax;
+    const PyNdrRpcMethodDef* methods; // attached to the connection type
+};
+void make_connection_type(PyTypeObject* py, const ClientTypes& c);
+void make_syntax_type(PyTypeObject* py, const ClientTypes& c);
 
 } // namespace kelta
 
-// The stub, packer and unpacker of operation T, under the names the method rows list.
-#define KELTA_CLIENT_FUNCTIONS(T, name)                                                                      \
+// The stub, packer and unpacker of operation T (a row of an operation list, whose Python name
+// only the method row needs), under the names the method rows list.
+#define KELTA_CLIENT_FUNCTIONS(T, ...)                                                                       \
     uint32_t dcerpc_##T##_r(dcerpc_binding_handle* h, TALLOC_CTX*, void* r) {                                \
         std::string detail;                                                                                  \
         return dcerpc_binding_handle_call(h, &T##_desc, r, detail);                                          \
@@ -46,5 +46,13 @@ void make_client_types(PyTypeObject* connection, const char* name, const char* d
     PyObject* unpack_py_##T##_args_out(void* r) {                                                            \
         return kelta::unpack_results(&T##_desc, r);                                                          \
     }
-#define KELTA_CLIENT_OPERATION(T, name)                                                                      \
-    {&T##_desc, name, dcerpc_##T##_r, pack_py_##T##_args_in, unpack_py_##T##_args_out},
+// The method row of operation T in interface table `table`.
+#define KELTA_METHOD_ROW(T, name, table)                                                                     \
+    {name,                                                                                                   \
+     kelta::method_doc(&T##_desc, name),                                                                     \
+     dcerpc_##T##_r,                                                                                         \
+     pack_py_##T##_args_in,                                                                                  \
+     unpack_py_##T##_args_out,                                                                               \
+     T##_desc.opnum,                                                                                         \
+     &table},
+#define KELTA_OPERATION_DESC(T, ...) &T##_desc,

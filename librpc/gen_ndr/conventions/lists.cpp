@@ -37,8 +37,8 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
             write_integer(slot, m.item, v);
             continue;
         }
-        if (!is_type(item, pytype(m.type))) {
-            type_error(s.tag_item.c_str(), pytype(m.type)->tp_name, what, item);
+        if (!is_type(item, s.py)) {
+            type_error(s.tag_item.c_str(), s.py->tp_name, what, item);
             return false;
         }
         if (!links.link_targets(ptr_of(item), m.type))
@@ -55,7 +55,7 @@ PyObject* list_to(TALLOC_CTX* holder, void* base, uint64_t n, const Slot& s) {
         return nullptr;
     for (uint64_t i = 0; i < n; ++i) {
         char* slot = static_cast<char*>(base) + i * m.size;
-        PyObject* item = m.type ? wrap(m.type, holder, slot) : int_to(read_integer(slot, m.item), m.item);
+        PyObject* item = m.type ? wrap(s.py, holder, slot) : int_to(read_integer(slot, m.item), m.item);
         if (!item)
             return nullptr;
         PyList_SET_ITEM(list.get(), Py_ssize_t(i), item);

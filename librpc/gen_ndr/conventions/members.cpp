@@ -57,8 +57,8 @@ int set_text(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
 }
 
 int set_embedded(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
-    if (!is_type(value, pytype(s.m->type))) {
-        type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
+    if (!is_type(value, s.py)) {
+        type_error(s.tag.c_str(), s.py->tp_name, s.value_name.c_str(), value);
         return -1;
     }
     return replace_by_value(ctx, field, ptr_of(value), s.m->type, s.tag_ref.c_str()) ? 0 : -1;
@@ -74,8 +74,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
         if (value == Py_None)
             return 0;
     }
-    if (!is_type(value, pytype(s.m->type))) {
-        type_error(s.tag.c_str(), pytype(s.m->type)->tp_name, s.value_name.c_str(), value);
+    if (!is_type(value, s.py)) {
+        type_error(s.tag.c_str(), s.py->tp_name, s.value_name.c_str(), value);
         return -1;
     }
     TALLOC_CTX* owner = ctx_of(value);
@@ -179,12 +179,12 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
             return PyString_FromStringOrNULL(*static_cast<const char**>(f));
         return text_to(*static_cast<const char**>(f));
     case Kind::embedded:
-        return wrap(m.type, ctx, f);
+        return wrap(s.py, ctx, f);
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
         if (!p.p)
             Py_RETURN_NONE;
-        return wrap(m.type, p.owner, p.p);
+        return wrap(s.py, p.owner, p.p);
     }
     case Kind::array:
         return get_array(rec, s);
@@ -196,12 +196,12 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
                                          Py_ssize_t(b.data ? b.length : 0));
     }
     case Kind::union_:
-        return import_union(m.type, ctx, switch_value(rec, s), f);
+        return import_union(s, ctx, switch_value(rec, s), f);
     case Kind::unionref: {
         void* u = *static_cast<void**>(f);
         if (!u)
             Py_RETURN_NONE;
-        return import_union(m.type, u, switch_value(rec, s), u);
+        return import_union(s, u, switch_value(rec, s), u);
     }
     case Kind::intref: {
         void* cell = *static_cast<void**>(f);
@@ -217,7 +217,7 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
         auto* cell = *static_cast<Ptr<void>**>(f);
         if (!cell || !cell->p)
             Py_RETURN_NONE;
-        return wrap(m.type, cell->owner, cell->p);
+        return wrap(s.py, cell->owner, cell->p);
     }
     default:
         return int_to(read_integer(f, m.kind), m.kind);
@@ -262,7 +262,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
     case Kind::union_: {
         // The exported record is a scratch copy: what its arm points to is linked from the
         // record (talloc hands a freed allocation's linked children to the linking holder).
-        void* u = export_union(m.type, ctx, switch_value(rec, s), value);
+        void* u = export_union(s, ctx, switch_value(rec, s), value);
         if (!u)
             return -1;
         bool ok = replace_by_value(ctx, f, u, m.type, s.tag_ref.c_str());
@@ -279,7 +279,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
             if (value == Py_None)
                 return 0;
         }
-        void* fresh = export_union(m.type, ctx, switch_value(rec, s), value);
+        void* fresh = export_union(s, ctx, switch_value(rec, s), value);
         if (!fresh)
             return -1;
         if (s.op)

@@ -1,29 +1,40 @@
 // Module start-up, the same steps for every module: import the siblings, fetch the types it
 // uses, give every type its base and size, ready them in one fixed order, attach the client
 // methods, create the module, add the constants and register the types.
+//
+// A start-up that fails may be run again by a later import. It then fetches anew, leaves the
+// types that an earlier run readied as they are (their base can no longer change), and makes
+// every other type object again from nothing, pointing into the same tables.
 #pragma once
 
+#include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/conventions/python.h"
 #include "librpc/gen_ndr/records/describe.h"
 
-struct PyNdrRpcMethodDef;
+#include <optional>
+#include <span>
 
 namespace kelta {
 
+enum class Base : uint8_t { talloc, connection, syntax };
+
+// One attribute fetched from an imported module into a module-wide pointer. What it stands for
+// says what it must be: a type for the records `described` (its module's type or a subclass,
+// so no record is read as another), and a base its types can be given.
 struct Fetch {
     int module; // index into the module's imports
     const char* attr;
-    PyTypeObject** into;   // the module-wide pointer
-    const Type* described; // the description the fetched type stands for, if any
+    PyTypeObject** into;             // the module-wide pointer
+    const Type* described = nullptr; // the records its instances wrap
+    std::optional<Base> base = {};   // the base it is for this module's types
 };
-
-enum class Base : uint8_t { talloc, connection, syntax };
 
 struct TypeEntry {
     const Type* t; // null for the connection and syntax types
     PyTypeObject* py;
     const char* names[2]; // registration names (the syntax type has two)
     Base base = Base::talloc;
+    void (*finish)(PyTypeObject*) = nullptr; // last touches before the type is readied
 };
 
 struct Constant {
@@ -34,20 +45,11 @@ struct Constant {
 
 struct ModuleMakeup {
     PyModuleDef* def;
-    const char* const* imports;
-    int n_imports;
-    const Fetch* fetches;
-    int n_fetches;
-    const TypeEntry* types;
-    int n_types;
-    const Constant* constants;
-    int n_constants;
-    PyTypeObject* connection;              // null for modules without one
-    const PyNdrRpcMethodDef* (*methods)(); // attached to `connection`
-    int talloc_import;                     // index of "talloc" among the imports
-    int base_import;                       // index of "kelta.dcerpc.base" (-1: none)
-    int misc_import;                       // index of "kelta.dcerpc.misc" (-1: none)
-    void (*prepare)() = nullptr;           // last touches to the types before they are readied
+    std::span<const char* const> imports;
+    std::span<const Fetch> fetches;
+    std::span<const TypeEntry> types;
+    std::span<const Constant> constants = {};
+    const ClientTypes* client = nullptr; // the connection and syntax types, if the module has them
 };
 
 PyObject* start_module(const ModuleMakeup& makeup);

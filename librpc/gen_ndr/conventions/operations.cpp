@@ -109,15 +109,18 @@ bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
 }
 
 void make_operation_type(const Type* op, PyTypeObject* py) {
+    // Made once: a type filled again after a failed start-up points into the same table.
     OpMethods& om = op_methods()[op];
-    char hex[8];
-    snprintf(hex, sizeof hex, "%02x", op->opnum);
-    om.opnum_doc =
-        std::string(op->py_name) + ".opnum() -> " + std::to_string(op->opnum) + " (0x" + hex + ") ";
-    om.methods.push_back({"opnum", opnum, METH_NOARGS | METH_CLASS, om.opnum_doc.c_str()});
-    for (const PyMethodDef& m : operation_ndr_methods)
-        om.methods.push_back(m);
-    om.methods.push_back({nullptr, nullptr, 0, nullptr});
+    if (om.methods.empty()) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "%02x", op->opnum);
+        om.opnum_doc =
+            std::string(op->py_name) + ".opnum() -> " + std::to_string(op->opnum) + " (0x" + hex + ") ";
+        om.methods.push_back({"opnum", opnum, METH_NOARGS | METH_CLASS, om.opnum_doc.c_str()});
+        for (const PyMethodDef& m : operation_ndr_methods)
+            om.methods.push_back(m);
+        om.methods.push_back({nullptr, nullptr, 0, nullptr});
+    }
     py->tp_methods = om.methods.data();
     py->tp_new = operation_new;
 }

@@ -3,6 +3,7 @@
 // Slots are made once at module start-up and live for the process.
 #pragma once
 
+#include "librpc/gen_ndr/conventions/python.h"
 #include "librpc/gen_ndr/records/describe.h"
 
 #include <string>
@@ -14,10 +15,13 @@ struct Slot {
     const Member* m = nullptr;
     const Member* count = nullptr; // resolved from m->count
     const Member* sw = nullptr;    // resolved from m->sw
-    bool op = false;               // member of an operation record
-    std::string name;              // "timestamp", "in.credential"
-    std::string attr;              // Python attribute name: "timestamp", "in_credential"
-    std::string param;             // operation parameter name: "credential"
+    // The Python type of the record or union that the member holds, as the owner's module
+    // sees it: its own type, or the one it fetched from a sibling module.
+    PyTypeObject* py = nullptr;
+    bool op = false;   // member of an operation record
+    std::string name;  // "timestamp", "in.credential"
+    std::string attr;  // Python attribute name: "timestamp", "in_credential"
+    std::string param; // operation parameter name: "credential"
     std::string doc;
     int line = 0;                     // the first of the row's lines (see reserve_lines)
     std::string tag;                  // source location tags: the value's type test,

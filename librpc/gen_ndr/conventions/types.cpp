@@ -14,9 +14,11 @@ namespace kelta {
 
 namespace {
 
+// What a type points into, made once per description and kept for the process.
 struct Made {
+    PyTypeObject* py = nullptr; // the type made for the description
     std::vector<Slot> slots;
-    std::vector<PyGetSetDef> getset;
+    std::vector<PyGetSetDef> getset; // structures and operations only
 };
 
 std::unordered_map<const Type*, Made>& made() {
@@ -76,6 +78,23 @@ PyObject* struct_new(PyTypeObject* type, PyObject*, PyObject*) {
     return obj;
 }
 
+Made& tables_of(const Type* t, PyTypeObject* py) {
+    auto [it, fresh] = made().try_emplace(t);
+    Made& m = it->second;
+    if (!fresh)
+        return m;
+    m.py = py;
+    m.slots.reserve(t->count);
+    for (uint16_t i = 0; i < t->count; ++i)
+        m.slots.push_back(slot_for(t, t->members[i]));
+    if (t->shape == Shape::union_)
+        return m;
+    for (Slot& s : m.slots)
+        m.getset.push_back({s.attr.c_str(), get_attribute, set_attribute, s.doc.c_str(), &s});
+    m.getset.push_back({});
+    return m;
+}
+
 } // namespace
 
 void* new_record(const Type* t) {
@@ -94,12 +113,17 @@ const Type* description_of(PyTypeObject* py) {
     return nullptr;
 }
 
+PyTypeObject* type_made_for(const Type* t) {
+    auto it = made().find(t);
+    return it == made().end() ? nullptr : it->second.py;
+}
+
 const Slot* slots_of(const Type* t) {
     return made().at(t).slots.data();
 }
 
 void make_type(const Type* t, PyTypeObject* py) {
-    const_cast<Type*>(t)->py = py;
+    Made& m = tables_of(t, py);
     by_python()[py] = t;
     claim_static_type(py, t->py_name);
     reserve_type_lines(t);
@@ -108,13 +132,6 @@ void make_type(const Type* t, PyTypeObject* py) {
         make_union_type(t, py);
         return;
     }
-    Made& m = made()[t];
-    m.slots.reserve(t->count);
-    for (uint16_t i = 0; i < t->count; ++i)
-        m.slots.push_back(slot_for(t, t->members[i]));
-    for (Slot& s : m.slots)
-        m.getset.push_back({s.attr.c_str(), get_attribute, set_attribute, s.doc.c_str(), &s});
-    m.getset.push_back({});
     py->tp_getset = m.getset.data();
     if (t->shape == Shape::operation) {
         make_operation_type(t, py);
@@ -123,6 +140,22 @@ void make_type(const Type* t, PyTypeObject* py) {
     py->tp_new = struct_new;
     if (t->flags & T_PUBLIC)
         py->tp_methods = struct_ndr_methods();
+}
+
+bool resolve_slots(const Type* t, const ModuleTypes& types) {
+    for (Slot& s : made().at(t).slots) {
+        const Type* target = s.m->type;
+        if (!target)
+            continue;
+        auto it = types.find(target);
+        s.py = it != types.end() ? it->second : type_made_for(target);
+        if (!s.py) {
+            PyErr_Format(PyExc_SystemError, "%s.%s holds a %s, for which no Python type is known", t->name,
+                         s.m->name, target->name);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kelta

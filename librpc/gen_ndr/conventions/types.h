@@ -5,14 +5,26 @@
 #include "librpc/gen_ndr/conventions/python.h"
 #include "librpc/gen_ndr/conventions/slot.h"
 
+#include <unordered_map>
+
 namespace kelta {
 
-// Fills `py` (a static, zeroed type object) for description `t`; base and instance size are
-// set by module start-up. Attributes, methods and constructor follow the type's shape.
+// Fills `py` (a zeroed static type object) for description `t`; base and instance size are
+// set by module start-up. The slots and attribute table that the type points into are made
+// on the first call and kept for the process: a type object filled again, after a start-up
+// that failed before readying it, points into the same ones.
 void make_type(const Type* t, PyTypeObject* py);
+
+// Which Python type stands for each record in one module: its own types and those it fetched.
+using ModuleTypes = std::unordered_map<const Type*, PyTypeObject*>;
+// Points each slot of `t` at the Python type of its member's record: the module's, else the
+// type that the record's own module made. False with SystemError if there is none.
+bool resolve_slots(const Type* t, const ModuleTypes& types);
 
 // The description behind a Python type or any of its subclasses; null if none.
 const Type* description_of(PyTypeObject* py);
+// The type that the module defining `t` made for it; null before that module is imported.
+PyTypeObject* type_made_for(const Type* t);
 
 // The slots of a description, one a row, in row order.
 const Slot* slots_of(const Type* t);

@@ -2,7 +2,7 @@
 
 #include "host/glue/glue.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
-#include "librpc/gen_ndr/conventions/slot.h"
+#include "librpc/gen_ndr/conventions/types.h"
 #include "librpc/gen_ndr/conventions/values.h"
 
 #include <cstring>
@@ -16,6 +16,11 @@ const Type* described(PyObject* cls);
 
 std::string record_name(const Type* u) {
     return std::string("union ") + u->name;
+}
+
+// The Python type of arm `m`'s record, as the union's module sees it.
+PyTypeObject* arm_type(const Type* u, const Member& m) {
+    return slots_of(u)[&m - u->members].py;
 }
 
 PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
@@ -32,15 +37,14 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
         return PyLong_FromUnsignedLongLong(*cell);
     }
     case Kind::embedded:
-        return wrap(m.type, ctx, f);
+        return wrap(arm_type(u, m), ctx, f);
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
         if (!p.p)
             Py_RETURN_NONE;
-        return wrap(m.type, p.owner, p.p);
+        return wrap(arm_type(u, m), p.owner, p.p);
     }
     default:
-        (void)u;
         return int_to(read_integer(f, m.kind), m.kind);
     }
 }
@@ -78,8 +82,9 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
     case Kind::pointer: {
         if (m.kind == Kind::pointer && value == Py_None)
             return true;
-        if (!is_type(value, pytype(m.type))) {
-            type_error(arm_tag(u, arm, ArmSite::type_test), pytype(m.type)->tp_name, "in", value);
+        PyTypeObject* py = arm_type(u, m);
+        if (!is_type(value, py)) {
+            type_error(arm_tag(u, arm, ArmSite::type_test), py->tp_name, "in", value);
             return false;
         }
         const char* tag = arm_tag(u, arm, ArmSite::reference);
@@ -215,12 +220,12 @@ int level_slot(const Type* u, int64_t level) {
     return fallback;
 }
 
-PyObject* import_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, const void* rec) {
-    return pyrpc_import_union(pytype(u), mem_ctx, level, rec, record_name(u).c_str());
+PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const void* rec) {
+    return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type).c_str());
 }
 
-void* export_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value) {
-    return pyrpc_export_union(pytype(u), mem_ctx, level, value, record_name(u).c_str());
+void* export_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value) {
+    return pyrpc_export_union(s.py, mem_ctx, level, value, record_name(s.m->type).c_str());
 }
 
 void make_union_type(const Type* u, PyTypeObject* py) {

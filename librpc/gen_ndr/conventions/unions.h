@@ -5,13 +5,13 @@
 #pragma once
 
 #include "librpc/gen_ndr/conventions/python.h"
-#include "librpc/gen_ndr/records/describe.h"
+#include "librpc/gen_ndr/conventions/slot.h"
 
 namespace kelta {
 
-// Through the glue, as every user of a union does.
-PyObject* import_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, const void* rec);
-void* export_union(const Type* u, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value);
+// Through the glue, as every user of a union does: the union member of slot `s`.
+PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const void* rec);
+void* export_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value);
 
 // The slot a level selects: >= 0 an arm, -1 the empty arm, -2 no arm and no default.
 int level_slot(const Type* u, int64_t level);

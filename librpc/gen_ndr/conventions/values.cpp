@@ -67,14 +67,12 @@ PyObject* int_to(uint64_t v, Kind k) {
 }
 
 bool status_from(PyObject* v, uint32_t& out) {
-    // The signed 32-bit reading of a C long conversion, whatever the machine's long is.
-    Ref index = Ref::steal(PyNumber_Index(v));
-    if (!index)
-        return false;
-    long long s = PyLong_AsLongLong(index.get());
+    // Out of the 32-bit range is out of a C long's range where a long has 32 bits: the same
+    // error on every machine, whatever the size of the value.
+    long s = PyLong_AsLong(v);
     if (s == -1 && PyErr_Occurred())
         return false;
-    if (s < INT32_MIN || s > INT32_MAX) {
+    if (s != long(int32_t(s))) {
         PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C long");
         return false;
     }
@@ -123,8 +121,8 @@ PyObject* text_to(const char* s) {
     return PyUnicode_DecodeUTF8(s, Py_ssize_t(strlen(s)), "ignore");
 }
 
-PyObject* wrap(const Type* t, TALLOC_CTX* ctx, void* rec) {
-    return pytalloc_reference_ex(pytype(t), ctx, rec);
+PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec) {
+    return pytalloc_reference_ex(py, ctx, rec);
 }
 
 bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out) {

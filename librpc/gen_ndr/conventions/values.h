@@ -7,16 +7,13 @@
 
 namespace kelta {
 
-inline PyTypeObject* pytype(const Type* t) {
-    return static_cast<PyTypeObject*>(t->py);
-}
-
 // Integers: `int` or a subclass, converted as unsigned (or signed) 64-bit, then held to the
 // kind's range. False with the exception set.
 bool int_from(PyObject* v, Kind k, uint64_t& out);
 PyObject* int_to(uint64_t v, Kind k);
 
-// Statuses: written through a signed 32-bit conversion; read as (code, text).
+// Statuses: written through the interpreter's signed long conversion, held to 32 bits;
+// read as (code, text).
 bool status_from(PyObject* v, uint32_t& out);
 PyObject* status_to(uint32_t code, Kind k);
 
@@ -25,8 +22,8 @@ PyObject* status_to(uint32_t code, Kind k);
 bool text_from(PyObject* v, TALLOC_CTX* ctx, bool none_ok, const char*& out);
 PyObject* text_to(const char* s);
 
-// A new wrapper of `t` over `rec`, keeping `ctx` (the allocation that holds rec) alive.
-PyObject* wrap(const Type* t, TALLOC_CTX* ctx, void* rec);
+// A new wrapper of type `py` over `rec`, keeping `ctx` (the allocation that holds rec) alive.
+PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec);
 
 // Byte buffers: bytes only, copied into `ctx`.
 bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out);

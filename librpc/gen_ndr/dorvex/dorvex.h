@@ -18,4 +18,5 @@ extern const int dorvex_type_count;
 extern const kelta::Constant dorvex_constants[];
 extern const int dorvex_constant_count;
 extern const ndr_interface_table ndr_table_dorvex;
-const PyNdrRpcMethodDef* py_ndr_dorvex_methods();
+// The client methods of the connection type, in operation-number order, ended by an all-zero row.
+extern const PyNdrRpcMethodDef py_ndr_dorvex_methods[];

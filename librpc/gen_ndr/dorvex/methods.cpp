@@ -1,6 +1,6 @@
-// The client side of dorvex: one entry an operation, and the interface table. Stubs,
-// packers and unpackers bear the record name; the methods and their doc strings bear the
-// Python name.
+// The client side of dorvex: the stubs, packers and unpackers, the method table and the
+// interface table. Stubs, packers and unpackers bear the record name; the methods and their
+// doc strings bear the Python name.
 #include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/dorvex/dorvex.h"
 
@@ -8,13 +8,13 @@ namespace {
 
 constexpr uint32_t kCalls = 32;
 DORVEX_OPERATIONS(KELTA_CLIENT_FUNCTIONS)
-const kelta::ClientOperation operations[] = {DORVEX_OPERATIONS(KELTA_CLIENT_OPERATION)};
+const kelta::Type* const operations[] = {DORVEX_OPERATIONS(KELTA_OPERATION_DESC)};
 
 } // namespace
 
-const PyNdrRpcMethodDef* py_ndr_dorvex_methods() {
-    return kelta::method_rows(operations, &ndr_table_dorvex);
-}
+#define KELTA_ROW(T, name) KELTA_METHOD_ROW(T, name, ndr_table_dorvex)
+const PyNdrRpcMethodDef py_ndr_dorvex_methods[] = {DORVEX_OPERATIONS(KELTA_ROW){}};
+#undef KELTA_ROW
 
 const ndr_interface_table ndr_table_dorvex = {
     "dorvex",

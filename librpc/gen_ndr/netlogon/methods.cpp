@@ -1,17 +1,18 @@
-// The client side of netlogon: one entry an operation, and the interface table.
+// The client side of netlogon: the stubs, packers and unpackers, the method table and the
+// interface table.
 #include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/netlogon/netlogon.h"
 
 namespace {
 
 NETLOGON_OPERATIONS(KELTA_CLIENT_FUNCTIONS)
-const kelta::ClientOperation operations[] = {NETLOGON_OPERATIONS(KELTA_CLIENT_OPERATION)};
+const kelta::Type* const operations[] = {NETLOGON_OPERATIONS(KELTA_OPERATION_DESC)};
 
 } // namespace
 
-const PyNdrRpcMethodDef* py_ndr_netlogon_methods() {
-    return kelta::method_rows(operations, &ndr_table_netlogon);
-}
+#define KELTA_ROW(T, name) KELTA_METHOD_ROW(T, name, ndr_table_netlogon)
+const PyNdrRpcMethodDef py_ndr_netlogon_methods[] = {NETLOGON_OPERATIONS(KELTA_ROW){}};
+#undef KELTA_ROW
 
 const ndr_interface_table ndr_table_netlogon = {
     "netlogon",

@@ -18,4 +18,5 @@ extern const int netlogon_type_count;
 extern const kelta::Constant netlogon_constants[];
 extern const int netlogon_constant_count;
 extern const ndr_interface_table ndr_table_netlogon;
-const PyNdrRpcMethodDef* py_ndr_netlogon_methods();
+// The client methods of the connection type, in operation-number order, ended by an all-zero row.
+extern const PyNdrRpcMethodDef py_ndr_netlogon_methods[];

@@ -202,7 +202,6 @@ struct Type {
     const Level* levels = nullptr;
     uint16_t nlevels = 0;
     uint32_t opnum = 0; // operations
-    void* py = nullptr; // the Python type object, filled at module start-up
     // What the NDR walker works out once per type and keeps: its hand-written form (if any),
     // whether any member has a form of its own, and its alignment in NDR and NDR64.
     mutable struct {
@@ -344,7 +343,19 @@ template <class F> constexpr Member row(const char* name, const char* base, uint
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
             uint16_t(std::size(levels))                                                                      \
     }
+// The argument packer of a client call has this many targets, so no operation may take more
+// parameters: refused when the rows compile rather than when the call is first made.
+inline constexpr size_t kMaxParameters = 16;
+template <size_t N> constexpr size_t parameter_count(const std::array<Member, N>& rows) {
+    size_t n = 0;
+    for (const Member& m : rows)
+        n += (m.flags & F_IN) && !(m.flags & F_HIDDEN);
+    return n;
+}
+
 #define KELTA_OPERATION(T, py_name, opnum)                                                                   \
+    static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
+                  #T " takes more parameters than a client call packs");                                     \
     constinit ::kelta::Type T##_desc {                                                                       \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
             opnum                                                                                            \

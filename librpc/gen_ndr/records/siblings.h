@@ -1,5 +1,6 @@
 // Records of the sibling interfaces (misc, security, idmap, samr, lsa) that the Netlogon and
-// dorvex records embed or point to. Their wire forms are in host/ndr/siblings.cpp.
+// dorvex records embed or point to. Where their wire forms depart from the rules, the forms
+// are in host/ndr/forms.cpp.
 #pragma once
 
 #include "librpc/gen_ndr/records/describe.h"

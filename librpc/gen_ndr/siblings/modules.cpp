@@ -9,42 +9,43 @@ namespace {
 using kelta::Base;
 using kelta::TypeEntry;
 
-#define KELTA_SIBLING(T, name) PyTypeObject T##_py = {};
-#define KELTA_ENTRY(T, name) {&T##_desc, &T##_py, {name, nullptr}, Base::talloc},
+// X(record, Python name, what the type adds once made: its own forms of text, or nothing).
+#define KELTA_SIBLING(T, name, finish) PyTypeObject T##_py = {};
+#define KELTA_ENTRY(T, name, finish) {&T##_desc, &T##_py, {name, nullptr}, Base::talloc, finish},
 
 #define MISC_TYPES(X)                                                                                        \
-    X(GUID, "GUID")                                                                                          \
-    X(ndr_syntax_id, "ndr_syntax_id")
+    X(GUID, "GUID", kelta::add_guid_forms)                                                                   \
+    X(ndr_syntax_id, "ndr_syntax_id", nullptr)
 
 #define SECURITY_TYPES(X)                                                                                    \
-    X(dom_sid, "dom_sid")                                                                                    \
-    X(sec_desc_buf, "sec_desc_buf")
+    X(dom_sid, "dom_sid", kelta::add_sid_forms)                                                              \
+    X(sec_desc_buf, "sec_desc_buf", nullptr)
 
-#define IDMAP_TYPES(X) X(unixid, "unixid")
+#define IDMAP_TYPES(X) X(unixid, "unixid", nullptr)
 
 #define SAMR_TYPES(X)                                                                                        \
-    X(samr_Password, "Password")                                                                             \
-    X(samr_LogonHours, "LogonHours")                                                                         \
-    X(samr_RidWithAttribute, "RidWithAttribute")                                                             \
-    X(samr_RidWithAttributeArray, "RidWithAttributeArray")                                                   \
-    X(samr_DomInfo1, "DomInfo1")
+    X(samr_Password, "Password", nullptr)                                                                    \
+    X(samr_LogonHours, "LogonHours", nullptr)                                                                \
+    X(samr_RidWithAttribute, "RidWithAttribute", nullptr)                                                    \
+    X(samr_RidWithAttributeArray, "RidWithAttributeArray", nullptr)                                          \
+    X(samr_DomInfo1, "DomInfo1", nullptr)
 
 #define LSA_TYPES(X)                                                                                         \
-    X(lsa_String, "String")                                                                                  \
-    X(lsa_StringLarge, "StringLarge")                                                                        \
-    X(lsa_BinaryString, "BinaryString")                                                                      \
-    X(lsa_SidEntry, "SidEntry")                                                                              \
-    X(lsa_SidArray, "SidArray")                                                                              \
-    X(lsa_RefDomain, "RefDomain")                                                                            \
-    X(lsa_RefDomainList, "RefDomainList")                                                                    \
-    X(lsa_TransName, "TransName")                                                                            \
-    X(lsa_TransNameArray, "TransNameArray")                                                                  \
-    X(lsa_ForestTrustDomain, "ForestTrustDomain")                                                            \
-    X(lsa_ForestTrustBytes, "ForestTrustBytes")                                                              \
-    X(lsa_ForestTrustData, "ForestTrustData")                                                                \
-    X(lsa_ForestTrustRecord, "ForestTrustRecord")                                                            \
-    X(lsa_ForestTrustEntry, "ForestTrustEntry")                                                              \
-    X(lsa_ForestTrustInformation, "ForestTrustInformation")
+    X(lsa_String, "String", kelta::add_string_forms)                                                         \
+    X(lsa_StringLarge, "StringLarge", kelta::add_string_forms)                                               \
+    X(lsa_BinaryString, "BinaryString", nullptr)                                                             \
+    X(lsa_SidEntry, "SidEntry", nullptr)                                                                     \
+    X(lsa_SidArray, "SidArray", nullptr)                                                                     \
+    X(lsa_RefDomain, "RefDomain", nullptr)                                                                   \
+    X(lsa_RefDomainList, "RefDomainList", nullptr)                                                           \
+    X(lsa_TransName, "TransName", nullptr)                                                                   \
+    X(lsa_TransNameArray, "TransNameArray", nullptr)                                                         \
+    X(lsa_ForestTrustDomain, "ForestTrustDomain", nullptr)                                                   \
+    X(lsa_ForestTrustBytes, "ForestTrustBytes", nullptr)                                                     \
+    X(lsa_ForestTrustData, "ForestTrustData", nullptr)                                                       \
+    X(lsa_ForestTrustRecord, "ForestTrustRecord", nullptr)                                                   \
+    X(lsa_ForestTrustEntry, "ForestTrustEntry", nullptr)                                                     \
+    X(lsa_ForestTrustInformation, "ForestTrustInformation", nullptr)
 
 MISC_TYPES(KELTA_SIBLING)
 SECURITY_TYPES(KELTA_SIBLING)
@@ -58,16 +59,28 @@ const TypeEntry idmap_types[] = {IDMAP_TYPES(KELTA_ENTRY)};
 const TypeEntry samr_types[] = {SAMR_TYPES(KELTA_ENTRY)};
 const TypeEntry lsa_types[] = {LSA_TYPES(KELTA_ENTRY)};
 
+// Every sibling module's own pointer to talloc's base type; lsa also takes the SID type, whose
+// records its own hold.
+PyTypeObject* misc_BaseObject;
+PyTypeObject* security_BaseObject;
+PyTypeObject* idmap_BaseObject;
+PyTypeObject* samr_BaseObject;
+PyTypeObject* lsa_BaseObject;
+PyTypeObject* lsa_dom_sid;
 const char* const talloc_only[] = {"talloc"};
-const char* const lsa_imports[] = {"talloc", "kelta.dcerpc.security"}; // lsa records hold SIDs
+const char* const lsa_imports[] = {"talloc", "kelta.dcerpc.security"};
+const kelta::Fetch misc_fetches[] = {{0, "BaseObject", &misc_BaseObject, nullptr, Base::talloc}};
+const kelta::Fetch security_fetches[] = {{0, "BaseObject", &security_BaseObject, nullptr, Base::talloc}};
+const kelta::Fetch idmap_fetches[] = {{0, "BaseObject", &idmap_BaseObject, nullptr, Base::talloc}};
+const kelta::Fetch samr_fetches[] = {{0, "BaseObject", &samr_BaseObject, nullptr, Base::talloc}};
+const kelta::Fetch lsa_fetches[] = {{0, "BaseObject", &lsa_BaseObject, nullptr, Base::talloc},
+                                    {1, "dom_sid", &lsa_dom_sid, &dom_sid_desc}};
 
 PyMethodDef no_methods[] = {{nullptr, nullptr, 0, nullptr}};
 
-template <size_t N>
-PyObject* start(PyModuleDef* def, const char* const* imports, int n_imports, const TypeEntry (&types)[N],
-                void (*prepare)() = nullptr) {
-    const kelta::ModuleMakeup makeup = {def, imports, n_imports, nullptr, 0,  types, int(N), nullptr,
-                                        0,   nullptr, nullptr,   0,       -1, -1,    prepare};
+PyObject* start(PyModuleDef* def, std::span<const char* const> imports, std::span<const kelta::Fetch> fetches,
+                std::span<const TypeEntry> types) {
+    const kelta::ModuleMakeup makeup = {.def = def, .imports = imports, .fetches = fetches, .types = types};
     return kelta::start_module(makeup);
 }
 
@@ -94,20 +107,19 @@ PyModuleDef base_def = {
 } // namespace
 
 PyMODINIT_FUNC PyInit_misc(void) {
-    return start(&misc_def, talloc_only, 1, misc_types, [] { kelta::add_guid_forms(&GUID_py); });
+    return start(&misc_def, talloc_only, misc_fetches, misc_types);
 }
 PyMODINIT_FUNC PyInit_security(void) {
-    return start(&security_def, talloc_only, 1, security_types, [] { kelta::add_sid_forms(&dom_sid_py); });
+    return start(&security_def, talloc_only, security_fetches, security_types);
 }
 PyMODINIT_FUNC PyInit_idmap(void) {
-    return start(&idmap_def, talloc_only, 1, idmap_types);
+    return start(&idmap_def, talloc_only, idmap_fetches, idmap_types);
 }
 PyMODINIT_FUNC PyInit_samr(void) {
-    return start(&samr_def, talloc_only, 1, samr_types);
+    return start(&samr_def, talloc_only, samr_fetches, samr_types);
 }
 PyMODINIT_FUNC PyInit_lsa(void) {
-    return start(&lsa_def, lsa_imports, 2, lsa_types,
-                 [] { kelta::add_string_forms(&lsa_String_py, &lsa_StringLarge_py); });
+    return start(&lsa_def, lsa_imports, lsa_fetches, lsa_types);
 }
 PyMODINIT_FUNC PyInit_base(void) {
     PyTypeObject* conn = client_connection_type();

@@ -178,12 +178,10 @@ void add_sid_forms(PyTypeObject* sid) {
     sid->tp_hash = by_text_hash;
 }
 
-void add_string_forms(PyTypeObject* string, PyTypeObject* string_large) {
-    plain_new[2] = string->tp_new;
-    for (PyTypeObject* t : {string, string_large}) {
-        t->tp_new = string_new;
-        t->tp_str = string_str;
-    }
+void add_string_forms(PyTypeObject* string) {
+    plain_new[2] = string->tp_new; // the same for both: every structure's constructor
+    string->tp_new = string_new;
+    string->tp_str = string_str;
 }
 
 } // namespace kelta

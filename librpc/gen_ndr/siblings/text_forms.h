@@ -13,10 +13,10 @@ std::string guid_to_text(const GUID& g);
 bool sid_from_text(const char* text, dom_sid& out);
 std::string sid_to_text(const dom_sid& s);
 
-// Text constructors, str() and (for GUIDs and SIDs) equality by value. Applied to the types
-// before they are readied.
+// Text constructors, str() and (for GUIDs and SIDs) equality by value. Applied to each type
+// object once it is made, before it is readied.
 void add_guid_forms(PyTypeObject* guid);
 void add_sid_forms(PyTypeObject* sid);
-void add_string_forms(PyTypeObject* string, PyTypeObject* string_large);
+void add_string_forms(PyTypeObject* string); // lsa_String and lsa_StringLarge
 
 } // namespace kelta
