@@ -10,7 +10,7 @@
 PYTHON  := /usr/bin/python3
 BUILD   := build
 SANBLD  := build-san
-CXXDIRS := librpc host tests bench fuzz
+CXXDIRS := rows librpc host tests bench fuzz
 
 ifeq ($(CI),true)
 WERROR := ON

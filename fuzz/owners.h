@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 namespace fuzz {
 

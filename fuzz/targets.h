@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "host/ndr/ndr.h"
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 namespace fuzz {
 

@@ -1,7 +1,7 @@
 // NDR for the described records: the platform's entry points.
 //
 // One walker each for packing, unpacking and printing serves every record: it reads the
-// constexpr rows of librpc/gen_ndr/records/describe.h. Contexts are talloc objects; what a
+// constexpr rows of rows/row.h. Contexts are talloc objects; what a
 // context makes (the packed bytes, error texts) hangs under it.
 #pragma once
 

@@ -9,7 +9,7 @@
 
 #include "librpc/gen_ndr/conventions/client.h"
 #include "librpc/gen_ndr/conventions/python.h"
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 #include <optional>
 #include <span>

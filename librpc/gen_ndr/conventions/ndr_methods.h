@@ -3,7 +3,7 @@
 #pragma once
 
 #include "librpc/gen_ndr/conventions/python.h"
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 struct ndr_interface_table;
 

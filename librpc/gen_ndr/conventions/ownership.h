@@ -3,7 +3,7 @@
 // A wrapper's context is always the allocation that holds its record.
 #pragma once
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "rows/row.h"
 
 #include <talloc.h>
 

@@ -1,0 +1,327 @@
+// The row vocabulary: how a record member is described, worked out from the C++ member
+// itself.
+//
+// Every structure, union and operation record is a plain C++ struct plus one constexpr table
+// of Member rows. The rows drive Python conversion, NDR push/pull/print and argument packing
+// alike, so a member is described exactly once. Kind, offset and item type come from the
+// member's C++ type. This layer knows no record and no wire: both the NDR walker and the
+// Python conventions stand on it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace kelta {
+
+struct Type;
+
+// ---- the vocabulary of record members -------------------------------------------------
+
+// A pointer to a structure, with the talloc allocation that holds the target beside it:
+// the target may lie inside another allocation (an embedded member of someone else's
+// record), and talloc can only take references on an allocation's start.
+template <class T> struct Ptr {
+    T* p = nullptr;
+    void* owner = nullptr;
+};
+// A pointer to an array that is always an allocation of its own, so its capacity is
+// talloc_get_size(p) / sizeof(T) whatever the count member claims.
+template <class T> struct Array { T* p = nullptr; };
+// A pointer to a cell (its own allocation) that holds a structure pointer: the output
+// "pointer to a pointer" of operations.
+template <class T> struct PtrCell { Ptr<T>* cell = nullptr; };
+// A pointer to a cell that holds a text pointer.
+struct TextCell {
+    const char** cell = nullptr;
+};
+struct DATA_BLOB {
+    uint8_t* data = nullptr;
+    size_t length = 0;
+};
+
+// Integers whose wire form or Python reading differs from their storage get a type of
+// their own, so the row can tell them apart.
+enum class enum16 : uint32_t {}; // 16-bit enumeration held in 32 bits: reads low 16 bits
+enum class enum8 : uint32_t {};  // the `...8Bit` enumerations: 1 byte on the wire
+enum class hyper : uint64_t {};  // 8 bytes aligned to 8 (NTTIME/udlong are plain uint64_t)
+enum class u3264 : uint32_t {};  // a word: 4 bytes in NDR, 8 in NDR64
+enum class WERROR : uint32_t {};
+enum class NTSTATUS : uint32_t {};
+using time_t32 = int32_t; // time_t
+using dlong = int64_t;
+
+enum class Kind : uint8_t {
+    u8,
+    u16,
+    u32,
+    e16,
+    e8,
+    u64,
+    hyper,
+    u3264,
+    i32,
+    i64,
+    werror,
+    ntstatus,
+    text,     // const char*: UTF-8 in memory; UTF-16 on the wire unless `utf8`
+    embedded, // structure held by value
+    pointer,  // Ptr<T>
+    array,    // Array<T>, counted by another member
+    fixed,    // T[N] held in place
+    blob,     // DATA_BLOB
+    union_,   // union record held by value, switched by another member
+    // pointer levels that only operation records have
+    intref,   // uint8_t*/uint32_t*/uint64_t*/enum16*: a reference pointer to an integer cell
+    textcell, // TextCell
+    ptrcell,  // PtrCell<T>
+    unionref, // U*: a reference pointer to a union record of its own allocation
+};
+
+// Row flags.
+enum : uint16_t {
+    F_REQUIRED = 1 << 0,   // text/structure that refuses None (reference pointer)
+    F_UTF8 = 1 << 1,       // text is UTF-8 on the wire (base type uint8)
+    F_IN = 1 << 2,         // operation member of the input part
+    F_OUT = 1 << 3,        // operation member of the output part
+    F_HIDDEN = 1 << 4,     // operation length parameter set from its list argument
+    F_SID2 = 1 << 5,       // dom_sid2: a word with the sub-authority count precedes the SID
+    F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; size member sent as max(size,len)
+    F_INLINE = 1 << 7,     // text/bytes held in place on the wire (CSDVersion, histories)
+    F_RESULT = 1 << 8,     // the operation's status
+    F_LIST_KEEP = 1 << 9,  // list write keeps the old array (counted array / list held in record)
+    F_ENUM_WIRE = 1 << 10, // integer sent as an enumeration: 2 bytes, 4 in NDR64
+    F_SECRET = 1 << 11,    // printed as <redacted>; its attribute reads as ever
+    // A list held in the record: on the wire its count comes before the structure and its
+    // items after the count member; never None; a write swaps in the new items only when all
+    // converted, and keeps the old block.
+    F_CONFORMANT = 1 << 12,
+    // An enumeration held and read at full width: a cell made for it is named after the
+    // enumeration, as those of the 16- and 8-bit enumerations are.
+    F_ENUM = 1 << 13,
+    // A counted array: never None after a write, and a write keeps the old array.
+    F_COUNTED = F_REQUIRED | F_LIST_KEEP,
+};
+
+// How an array's item count follows from its count member.
+enum class Count : uint8_t {
+    plain,    // the count member's value
+    half,     // value / 2 (lsa_BinaryString: a byte length over 16-bit words)
+    bits,     // (value + 7) / 8 (samr_LogonHours: units per week)
+    plus_one, // value + 1 (eventauditoptions)
+};
+
+// The items an array holds by its count member's value `v`: the one reading of a count rule,
+// for attributes, packing, unpacking and printing alike. A derived count is a 32-bit number,
+// worked out in unsigned 32-bit arithmetic as the wire's counts are, so a maxauditeventcount
+// of 4294967295 gives no item.
+constexpr uint64_t items_by(Count rule, uint64_t v) {
+    auto n = uint32_t(v);
+    switch (rule) {
+    case Count::half:
+        return n / 2;
+    case Count::bits:
+        return uint32_t(n + 7) / 8;
+    case Count::plus_one:
+        return uint32_t(n + 1);
+    case Count::plain:
+        break;
+    }
+    return v;
+}
+
+struct Member {
+    const char* name;
+    const char* base; // base type name for doc strings
+    uint32_t offset;
+    Kind kind;
+    Kind item = Kind::u8; // element kind of arrays, target kind of intref/fixed
+    uint16_t flags = 0;
+    uint32_t extent = 0;        // fixed arrays: N; integer cells: width in bytes
+    uint32_t size = 0;          // bytes of the member in the record (or of one item)
+    int32_t count = -1;         // offset of the count member (arrays), -1 if none
+    int32_t sw = -1;            // offset of the switch member (unions), -1 if none
+    uint32_t mask = 0;          // switch value mask (0: whole field)
+    const Type* type = nullptr; // structure/union/item type
+    Count rule = Count::plain;
+
+    constexpr Member by(uint32_t count_offset) const {
+        Member m = *this;
+        m.count = int32_t(count_offset);
+        return m;
+    }
+    constexpr Member on(uint32_t switch_offset, uint32_t sw_mask = 0) const {
+        Member m = *this;
+        m.sw = int32_t(switch_offset);
+        m.mask = sw_mask;
+        return m;
+    }
+    constexpr Member with(uint16_t f) const {
+        Member m = *this;
+        m.flags |= f;
+        return m;
+    }
+    constexpr Member counted(Count r) const {
+        Member m = *this;
+        m.rule = r;
+        return m;
+    }
+};
+
+// One level of a union's level table: which slot (index into the union's members) a level
+// selects; slot -1 is the empty arm. A row with level kDefault gives the arm of every level
+// the table does not list; a union without one refuses unlisted levels.
+inline constexpr int64_t kDefault = INT64_MIN;
+struct Level {
+    int64_t level;
+    int16_t slot;
+};
+
+enum class Shape : uint8_t { structure, union_, operation };
+
+enum : uint8_t {
+    T_PUBLIC = 1 << 0,   // has __ndr_pack__/__ndr_unpack__/__ndr_print__
+    T_SECRET = 1 << 1,   // printed as <redacted> (password hashes, session keys)
+    T_LEVEL16 = 1 << 2,  // union: the level is 2 bytes on the wire (4 in NDR64)
+    T_NO_PAD = 1 << 3,   // structure: no alignment padding of its own before or after
+    T_NO_LEVEL = 1 << 4, // union: the arm alone, no level on the wire
+};
+
+struct Type {
+    const char* name;    // interface name: "netr_SamInfo3", "netlogon_server_pipe_state"
+    const char* py_name; // Python type name: "netlogon.netr_SamInfo3"
+    uint32_t size;
+    const Member* members;
+    uint16_t count;
+    Shape shape;
+    uint8_t flags = 0;
+    const Level* levels = nullptr;
+    uint16_t nlevels = 0;
+    uint32_t opnum = 0; // operations
+    // What the NDR walker works out once per type and keeps: its hand-written form (if any),
+    // whether any member has a form of its own, and its alignment in NDR and NDR64.
+    mutable struct {
+        bool known = false;
+        bool member_forms = false;
+        uint8_t align[2] = {0, 0};
+        const void* form = nullptr;
+    } wire = {};
+};
+
+// ---- working out a row from the C++ member ------------------------------------------
+
+template <class T> struct is_ptr : std::false_type {};
+template <class T> struct is_ptr<Ptr<T>> : std::true_type { using item = T; };
+template <class T> struct is_array : std::false_type {};
+template <class T> struct is_array<Array<T>> : std::true_type { using item = T; };
+template <class T> struct is_ptrcell : std::false_type {};
+template <class T> struct is_ptrcell<PtrCell<T>> : std::true_type { using item = T; };
+template <class T, class = void> struct is_union_record : std::false_type {};
+template <class T> struct is_union_record<T, std::void_t<typename T::kelta_union>> : std::true_type {};
+
+// Each record type declares `constexpr const kelta::Type* describe(T*)` beside itself
+// (KELTA_DESCRIBED); found by argument-dependent or ordinary lookup.
+template <class T> constexpr const Type* type_of() {
+    return describe(static_cast<T*>(nullptr));
+}
+
+template <class T> constexpr Kind scalar_kind() {
+    if constexpr (std::is_same_v<T, uint8_t>)
+        return Kind::u8;
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return Kind::u16;
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return Kind::u32;
+    else if constexpr (std::is_same_v<T, enum16>)
+        return Kind::e16;
+    else if constexpr (std::is_same_v<T, enum8>)
+        return Kind::e8;
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return Kind::u64;
+    else if constexpr (std::is_same_v<T, hyper>)
+        return Kind::hyper;
+    else if constexpr (std::is_same_v<T, u3264>)
+        return Kind::u3264;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return Kind::i32;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return Kind::i64;
+    else if constexpr (std::is_same_v<T, WERROR>)
+        return Kind::werror;
+    else if constexpr (std::is_same_v<T, NTSTATUS>)
+        return Kind::ntstatus;
+    else if constexpr (std::is_same_v<T, const char*>)
+        return Kind::text;
+    else if constexpr (std::is_same_v<T, DATA_BLOB>)
+        return Kind::blob;
+    else if constexpr (std::is_same_v<T, TextCell>)
+        return Kind::textcell;
+    else if constexpr (is_union_record<T>::value)
+        return Kind::union_;
+    else
+        return Kind::embedded;
+}
+constexpr bool is_integer_kind(Kind k) {
+    return k <= Kind::ntstatus;
+}
+
+template <class T> constexpr const Type* item_type() {
+    if constexpr (std::is_class_v<T> && !std::is_same_v<T, DATA_BLOB> && !std::is_same_v<T, TextCell>)
+        return type_of<T>();
+    else
+        return nullptr;
+}
+
+template <class F> constexpr Member row(const char* name, const char* base, uint32_t offset) {
+    Member m{name, base, offset, Kind::u8};
+    m.size = sizeof(F);
+    if constexpr (is_ptr<F>::value) {
+        m.kind = Kind::pointer;
+        m.type = type_of<typename is_ptr<F>::item>();
+    } else if constexpr (is_array<F>::value) {
+        using I = typename is_array<F>::item;
+        m.kind = Kind::array;
+        m.item = scalar_kind<I>();
+        m.size = sizeof(I);
+        m.type = item_type<I>();
+    } else if constexpr (is_ptrcell<F>::value) {
+        m.kind = Kind::ptrcell;
+        m.type = type_of<typename is_ptrcell<F>::item>();
+    } else if constexpr (std::is_array_v<F>) {
+        using I = std::remove_extent_t<F>;
+        m.kind = Kind::fixed;
+        m.item = scalar_kind<I>();
+        m.extent = std::extent_v<F>;
+        m.size = sizeof(I);
+        m.type = item_type<I>();
+    } else if constexpr (std::is_pointer_v<F> && !std::is_same_v<F, const char*>) {
+        using I = std::remove_pointer_t<F>;
+        if constexpr (is_union_record<I>::value) {
+            m.kind = Kind::unionref;
+            m.type = type_of<I>();
+        } else {
+            m.kind = Kind::intref;
+            m.item = scalar_kind<I>();
+            m.extent = sizeof(I);
+        }
+    } else {
+        constexpr Kind k = scalar_kind<F>();
+        m.kind = k;
+        if constexpr (k == Kind::embedded || k == Kind::union_)
+            m.type = type_of<F>();
+    }
+    return m;
+}
+
+// The argument packer of a client call has this many targets, so no operation may take more
+// parameters: refused when the rows compile rather than when the call is first made.
+inline constexpr size_t kMaxParameters = 16;
+template <size_t N> constexpr size_t parameter_count(const std::array<Member, N>& rows) {
+    size_t n = 0;
+    for (const Member& m : rows)
+        n += (m.flags & F_IN) && !(m.flags & F_HIDDEN);
+    return n;
+}
+
+} // namespace kelta
