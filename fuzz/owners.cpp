@@ -78,7 +78,7 @@ void Walk::member(const std::string& path, const Member& m, const uint8_t* rec, 
         if (!items || !under(path, items, holder))
             break;
         Member item = kelta::ndr::item_row(m);
-        size_t n = kelta::ndr::capacity_of(items, m.size);
+        size_t n = kelta::capacity(items, m.size);
         for (size_t i = 0; i < n && breach.empty(); i++)
             member(path + "[" + std::to_string(i) + "]", item, items + i * m.size, items);
         break;

@@ -50,7 +50,7 @@ std::vector<const Member*> drivers(const Type* op) {
     if (op->shape != Shape::operation)
         return out;
     auto wanted = [&](int32_t offset) {
-        const Member* r = offset >= 0 ? kelta::ndr::row_at(op, offset) : nullptr;
+        const Member* r = kelta::integer_row(op, offset);
         return r && (r->flags & kelta::F_IN) && !(r->flags & kelta::F_OUT) ? r : nullptr;
     };
     for (uint16_t i = 0; i < op->count; i++) {
@@ -73,11 +73,11 @@ bool set_driver(void* owner, uint8_t* rec, const Member& m, uint64_t v) {
         void* cell = talloc_zero_size(owner, m.extent ? m.extent : 8);
         if (!cell)
             return false;
-        kelta::ndr::store_int(m.item, cell, v);
+        kelta::store_int(m.item, cell, v);
         std::memcpy(rec + m.offset, &cell, sizeof cell);
         return true;
     }
-    kelta::ndr::store_int(m.kind, rec + m.offset, v);
+    kelta::store_int(m.kind, rec + m.offset, v);
     return true;
 }
 

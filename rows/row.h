@@ -87,7 +87,8 @@ enum : uint16_t {
     F_OUT = 1 << 3,        // operation member of the output part
     F_HIDDEN = 1 << 4,     // operation length parameter set from its list argument
     F_SID2 = 1 << 5,       // dom_sid2: a word with the sub-authority count precedes the SID
-    F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; size member sent as max(size,len)
+    F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; the maximum the larger of the count and
+                           // .max_by()'s member
     F_INLINE = 1 << 7,     // text/bytes held in place on the wire (CSDVersion, histories)
     F_RESULT = 1 << 8,     // the operation's status
     F_LIST_KEEP = 1 << 9,  // list write keeps the old array (counted array / list held in record)
@@ -142,6 +143,7 @@ struct Member {
     uint32_t size = 0;          // bytes of the member in the record (or of one item)
     int32_t count = -1;         // offset of the count member (arrays), -1 if none
     int32_t sw = -1;            // offset of the switch member (unions), -1 if none
+    int32_t maximum = -1;       // varying arrays: offset of the member sent as the maximum, -1 if none
     uint32_t mask = 0;          // switch value mask (0: whole field)
     const Type* type = nullptr; // structure/union/item type
     Count rule = Count::plain;
@@ -149,6 +151,12 @@ struct Member {
     constexpr Member by(uint32_t count_offset) const {
         Member m = *this;
         m.count = int32_t(count_offset);
+        return m;
+    }
+    // A varying array's maximum goes out as the larger of this member and the count.
+    constexpr Member max_by(uint32_t maximum_offset) const {
+        Member m = *this;
+        m.maximum = int32_t(maximum_offset);
         return m;
     }
     constexpr Member on(uint32_t switch_offset, uint32_t sw_mask = 0) const {

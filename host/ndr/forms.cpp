@@ -7,15 +7,6 @@
 namespace kelta::ndr {
 namespace {
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 unsigned align4(bool) {
     return 4;
 }
@@ -102,18 +93,6 @@ int push_string_large(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
     return push_counted(ndr, rec, phases, true);
 }
 
-int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
-    uint32_t off;
-    NDR_CHECK(pull_count(ndr, max));
-    NDR_CHECK(pull_count(ndr, &off));
-    NDR_CHECK(pull_count(ndr, n));
-    if (off != 0)
-        return PULL_ERR(ndr, NDR_ERR_OFFSET, "%s: offset %u", name, off);
-    if (*n > *max)
-        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: count %u above its maximum %u", name, *n, *max);
-    return NDR_ERR_SUCCESS;
-}
-
 int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
     if (phases & SCALARS) {
         uint64_t len, size, id;
@@ -160,7 +139,7 @@ bool print_counted(std::string& out, const uint8_t* rec) {
 
 // The row of a form's array, whose count rule the walker's own count functions read.
 template <class T> const Member& array_row(uint32_t offset) {
-    return *member_at(type_of<T>(), offset);
+    return *row_at(type_of<T>(), offset);
 }
 
 // The items a form's varying array sends and the count its record gives on reading: the

@@ -10,15 +10,6 @@
 namespace kelta::ndr {
 namespace {
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 // ---- counted strings in disguise -------------------------------------------------------------
 // netr_trust_extension_container and netr_OsVersionContainer are a length, a size and a
 // pointer to a varying array whose three words (maximum, offset, count) are the target's own

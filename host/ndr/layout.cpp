@@ -7,21 +7,6 @@
 
 namespace kelta::ndr {
 
-unsigned int_storage(Kind k) {
-    switch (k) {
-    case Kind::u8:
-        return 1;
-    case Kind::u16:
-        return 2;
-    case Kind::u64:
-    case Kind::hyper:
-    case Kind::i64:
-        return 8;
-    default:
-        return 4;
-    }
-}
-
 unsigned int_wire(Kind k, uint16_t flags, bool n64) {
     if (flags & F_ENUM_WIRE)
         return n64 ? 4 : 2;
@@ -48,80 +33,6 @@ unsigned int_align(Kind k, uint16_t flags, bool n64) {
     if ((k == Kind::u64 || k == Kind::i64) && !(flags & F_ENUM_WIRE))
         return 4;
     return int_wire(k, flags, n64);
-}
-
-uint64_t load_int(Kind k, const void* p) {
-    switch (int_storage(k)) {
-    case 1: {
-        uint8_t v;
-        std::memcpy(&v, p, 1);
-        return v;
-    }
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 8: {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        if (k == Kind::i32)
-            return uint64_t(int64_t(int32_t(v)));
-        return v;
-    }
-    }
-}
-
-void store_int(Kind k, void* p, uint64_t v) {
-    switch (int_storage(k)) {
-    case 1: {
-        auto x = uint8_t(v);
-        std::memcpy(p, &x, 1);
-        break;
-    }
-    case 2: {
-        auto x = uint16_t(v);
-        std::memcpy(p, &x, 2);
-        break;
-    }
-    case 8:
-        std::memcpy(p, &v, 8);
-        break;
-    default: {
-        auto x = uint32_t(v);
-        std::memcpy(p, &x, 4);
-        break;
-    }
-    }
-}
-
-bool fits_storage(Kind k, uint64_t v) {
-    switch (int_storage(k)) {
-    case 1:
-        return v <= 0xff;
-    case 2:
-        return v <= 0xffff;
-    case 8:
-        return true;
-    default:
-        return v <= 0xffffffffu;
-    }
-}
-
-size_t storage_size(const Member& m) {
-    switch (m.kind) {
-    case Kind::array:
-        return sizeof(void*);
-    case Kind::fixed:
-        return size_t(m.extent) * m.size;
-    default:
-        return m.size;
-    }
 }
 
 Member item_row(const Member& m) {
@@ -233,56 +144,6 @@ const Member* conformant_row(const Type* t) {
         if (t->members[i].kind == Kind::array && (t->members[i].flags & F_CONFORMANT))
             return &t->members[i];
     return nullptr;
-}
-
-const Member* row_at(const Type* t, int32_t offset) {
-    for (uint16_t i = 0; i < t->count; i++)
-        if (int32_t(t->members[i].offset) == offset &&
-            (is_integer_kind(t->members[i].kind) || t->members[i].kind == Kind::intref))
-            return &t->members[i];
-    return nullptr;
-}
-
-const Member* member_at(const Type* t, uint32_t offset) {
-    for (uint16_t i = 0; i < t->count; i++)
-        if (t->members[i].offset == offset)
-            return &t->members[i];
-    return nullptr;
-}
-
-bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v, const Member** row) {
-    const Member* r = offset >= 0 ? row_at(t, offset) : nullptr;
-    if (row)
-        *row = r;
-    if (!r)
-        return false;
-    if (r->kind == Kind::intref) {
-        const void* cell;
-        std::memcpy(&cell, rec + r->offset, sizeof cell);
-        *v = cell ? load_int(r->item, cell) : 0;
-        return true;
-    }
-    *v = load_int(r->kind, rec + r->offset);
-    return true;
-}
-
-int level_slot(const Type* u, int64_t level) {
-    int dflt = -2;
-    for (uint16_t i = 0; i < u->nlevels; i++) {
-        if (u->levels[i].level == level)
-            return u->levels[i].slot;
-        if (u->levels[i].level == kDefault)
-            dflt = u->levels[i].slot;
-    }
-    return dflt;
-}
-
-bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n) {
-    uint64_t v;
-    if (!member_value(t, rec, m.count, &v))
-        return false;
-    *n = items_by(m.rule, v);
-    return true;
 }
 
 } // namespace kelta::ndr

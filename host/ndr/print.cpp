@@ -20,12 +20,6 @@
 namespace kelta::ndr {
 namespace {
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 constexpr const char* kRedacted = "<redacted>";
 
 struct Printer {
@@ -140,9 +134,7 @@ void print_union(Printer& pr, std::string_view name, const Type* t, const Member
                  const uint8_t* urec) {
     const Type* u = m.type;
     uint64_t level = 0;
-    bool have = t && member_value(t, rec, m.sw, &level);
-    if (have && m.mask)
-        level &= m.mask;
+    bool have = t && member_level(t, rec, m, &level);
     // The level decides, as in packing: a level without an arm shows nothing whatever the
     // record holds. A record holding another arm than the level's shows the one it holds.
     auto arm = load<uint32_t>(urec);
@@ -194,7 +186,7 @@ void print_member(Printer& pr, const Type* t, const Member& m, const uint8_t* re
     }
     case Kind::array: {
         auto items = load<const uint8_t*>(p);
-        size_t held = capacity_of(items, m.size);
+        size_t held = capacity(items, m.size);
         uint64_t n;
         if (!t || !member_count(t, rec, m, &n))
             n = held;

@@ -15,15 +15,6 @@
 namespace kelta::ndr {
 namespace {
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 bool same_side(const Type* t, const Member* a, const Member& b) {
     return t->shape != Shape::operation || (a->flags & b.flags & (F_IN | F_OUT));
 }
@@ -53,19 +44,6 @@ void* alloc_zero(void* holder, size_t size, const char* name) {
     if (p)
         talloc_set_name_const(p, name);
     return p;
-}
-
-// The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
-int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
-    uint32_t off;
-    NDR_CHECK(pull_count(ndr, max));
-    NDR_CHECK(pull_count(ndr, &off));
-    NDR_CHECK(pull_count(ndr, n));
-    if (off != 0)
-        return PULL_ERR(ndr, NDR_ERR_OFFSET, "%s: offset %u", name, off);
-    if (*n > *max)
-        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: count %u above its maximum %u", name, *n, *max);
-    return NDR_ERR_SUCCESS;
 }
 
 int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** out) {
@@ -230,9 +208,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
     if (phases & SCALARS) {
         const Member* row = nullptr;
         uint64_t sv = 0;
-        bool have = t && member_value(t, rec, m.sw, &sv, &row);
-        if (have && m.mask)
-            sv &= m.mask;
+        bool have = t && member_level(t, rec, m, &sv, &row);
         // An output union switched by an input: the level on the wire decides.
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
@@ -248,7 +224,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
             return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
         }
         int slot = level_slot(u, int64_t(level));
-        if (slot == -2)
+        if (slot == kNoArm)
             return PULL_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name,
                             (unsigned long long)level);
         store<uint32_t>(urec, slot >= 0 ? uint32_t(slot) + 1 : 0);
@@ -375,7 +351,7 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         if (!items)
             return NDR_ERR_SUCCESS;
         if (in_place(m)) {
-            uint64_t n = capacity_of(items, m.size);
+            uint64_t n = capacity(items, m.size);
             return pull_items(ndr, m, items, size_t(n), items, BUFFERS);
         }
         return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), items, holder);
@@ -490,9 +466,9 @@ int check_late_counts(ndr_pull* ndr, const Type* op, uint16_t side, const uint8_
             continue;
         auto items = load<const uint8_t*>(rec + m.offset);
         uint64_t want = items_by(m.rule, v);
-        if (items && capacity_of(items, m.size) != want)
+        if (items && capacity(items, m.size) != want)
             return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %zu items where the count member says %llu", m.name,
-                            capacity_of(items, m.size), (unsigned long long)want);
+                            capacity(items, m.size), (unsigned long long)want);
     }
     return NDR_ERR_SUCCESS;
 }
@@ -519,6 +495,19 @@ int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* typ
 }
 
 } // namespace
+
+// The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
+int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    uint32_t off;
+    NDR_CHECK(pull_count(ndr, max));
+    NDR_CHECK(pull_count(ndr, &off));
+    NDR_CHECK(pull_count(ndr, n));
+    if (off != 0)
+        return PULL_ERR(ndr, NDR_ERR_OFFSET, "%s: offset %u", name, off);
+    if (*n > *max)
+        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: count %u above its maximum %u", name, *n, *max);
+    return NDR_ERR_SUCCESS;
+}
 
 int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases) {
     if (t->shape != Shape::structure)
@@ -591,7 +580,7 @@ int ndr_pull_operation(ndr_pull* ndr, int direction, const Type* op, void* rec, 
     // the other side (inputs that switch or count outputs) is left as the caller set it.
     for (uint16_t i = 0; i < op->count; i++)
         if (op->members[i].flags & side)
-            std::memset(r + op->members[i].offset, 0, ndr::storage_size(op->members[i]));
+            std::memset(r + op->members[i].offset, 0, storage_size(op->members[i]));
     for (uint16_t i = 0; i < op->count; i++)
         if (op->members[i].flags & side)
             NDR_CHECK(ndr::pull_member(ndr, op, op->members[i], r, owner, ndr::BOTH));

@@ -9,12 +9,6 @@
 namespace kelta::ndr {
 namespace {
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 int push_int(ndr_push* ndr, Kind k, uint16_t flags, const uint8_t* p, const char* name) {
     uint64_t v = load_int(k, p);
     if ((k == Kind::u64 || k == Kind::i64) && !(flags & F_ENUM_WIRE))
@@ -86,31 +80,12 @@ int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, un
     return NDR_ERR_SUCCESS;
 }
 
-// The varying array's size member: the integer row just before the array, when it is not the
-// count member. It goes out as the larger of itself and the count.
-const Member* size_row(const Type* t, const Member& m) {
-    std::less<const Member*> before;
-    if (!t || !(m.flags & F_VARYING) || !before(t->members, &m) || !before(&m, t->members + t->count))
-        return nullptr;
-    const Member* s = &m - 1;
-    return is_integer_kind(s->kind) && int32_t(s->offset) != m.count ? s : nullptr;
-}
-
-// The varying array whose size member is m, if any.
-const Member* varying_of(const Type* t, const Member& m) {
-    std::less<const Member*> before;
-    if (!t || !before(&m, t->members + t->count - 1) || before(&m, t->members))
-        return nullptr;
-    const Member* a = &m + 1;
-    return a->kind == Kind::array && size_row(t, *a) == &m ? a : nullptr;
-}
-
 int push_array_body(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, const uint8_t* items,
                     size_t n) {
     if (m.flags & F_VARYING) {
         uint64_t max = n;
-        if (const Member* s = size_row(t, m))
-            max = std::max<uint64_t>(max, load_int(s->kind, rec + s->offset));
+        if (const Member* s = t ? integer_row(t, m.maximum) : nullptr)
+            max = std::max<uint64_t>(max, integer_value(*s, rec));
         NDR_CHECK(push_word(ndr, max));
         NDR_CHECK(push_word(ndr, 0));
         NDR_CHECK(push_word(ndr, n));
@@ -135,12 +110,10 @@ int push_union(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec
     const Type* u = m.type;
     bool n64 = is64(ndr->flags);
     uint64_t sv;
-    if (!t || !member_value(t, rec, m.sw, &sv))
+    if (!t || !member_level(t, rec, m, &sv))
         return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
-    if (m.mask)
-        sv &= m.mask;
     int slot = level_slot(u, int64_t(sv));
-    if (slot == -2)
+    if (slot == kNoArm)
         return PUSH_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name, (unsigned long long)sv);
     uint32_t arm = load<uint32_t>(urec);
     if (arm != 0 && slot >= 0 && arm != uint32_t(slot) + 1)
@@ -175,8 +148,8 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
         return f->push(ndr, m, rec, SCALARS);
     const uint8_t* p = rec + m.offset;
     if (is_integer_kind(m.kind)) {
-        if (const Member* a = varying_of(t, m)) {
-            // The size of a varying array goes out as the larger of itself and the count.
+        if (const Member* a = t ? varying_of(t, m) : nullptr) {
+            // The maximum of a varying array goes out as the larger of itself and the count.
             uint64_t c, v = load_int(m.kind, p);
             if (member_count(t, rec, *a, &c) && c > v) {
                 uint8_t wide[8];
@@ -351,7 +324,7 @@ int push_count(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec
     bool unique = !ref && !in_place(m);
     if (!items && unique)
         return NDR_ERR_SUCCESS;
-    size_t cap = capacity_of(items, m.size);
+    size_t cap = capacity(items, m.size);
     uint64_t c;
     if (!t || !member_count(t, rec, m, &c))
         c = cap;

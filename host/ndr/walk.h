@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/ndr/wire.h"
+#include "rows/reading.h"
 
 namespace kelta::ndr {
 
@@ -17,16 +18,10 @@ enum Phase : unsigned { SCALARS = 1, BUFFERS = 2, BOTH = 3 };
 inline constexpr uint32_t kMaxDepth = 64;
 
 // ---- layout --------------------------------------------------------------------------------
-// Bytes an integer kind takes in the record.
-unsigned int_storage(Kind k);
 // Bytes an integer member takes on the wire (F_ENUM_WIRE and the NDR64 widths applied).
 unsigned int_wire(Kind k, uint16_t flags, bool n64);
 // Alignment of an integer on the wire (two-halves numbers align to 4).
 unsigned int_align(Kind k, uint16_t flags, bool n64);
-uint64_t load_int(Kind k, const void* p);
-void store_int(Kind k, void* p, uint64_t v);
-// Whether v fits in the record's storage of kind k (signed kinds take sign-extended words).
-bool fits_storage(Kind k, uint64_t v);
 
 // An array whose items lie in place in the record's wire form (F_INLINE: no count of its
 // own; F_CONFORMANT: its count goes before the whole structure).
@@ -35,13 +30,6 @@ inline bool in_place(const Member& m) {
 }
 // The row of structure t whose count goes before the structure, if any.
 const Member* conformant_row(const Type* t);
-
-// Bytes a member takes in its record (an array row's `size` is that of one item).
-size_t storage_size(const Member& m);
-// Items an array allocation holds: its talloc size over the item size.
-inline size_t capacity_of(const void* p, uint32_t item_size) {
-    return p && item_size ? talloc_get_size(p) / item_size : 0;
-}
 
 // The row of an array or fixed member's items.
 Member item_row(const Member& m);
@@ -53,20 +41,9 @@ unsigned union_level_size(const Type* u, bool n64);
 uint32_t member_min_wire(const Member& m, bool n64);
 uint32_t type_min_wire(const Type* t, bool n64);
 
-// ---- switch and count members --------------------------------------------------------------
-const Member* row_at(const Type* t, int32_t offset);
-// The row of any kind at `offset` of type t; null when none lies there.
-const Member* member_at(const Type* t, uint32_t offset);
-// The value of the integer member at `offset` of the record (through an integer cell in
-// operations; a null cell reads as 0). False when no integer row lies there.
-bool member_value(const Type* t, const uint8_t* rec, int32_t offset, uint64_t* v,
-                  const Member** row = nullptr);
-// The slot that `level` selects in union u: >= 0 an arm, -1 the empty arm, -2 none (refused).
-int level_slot(const Type* u, int64_t level);
-// Item count of an array member from its count member, with the row's rule. False when the
-// array has no count member.
-bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* n);
-
+// ---- unpacking ----------------------------------------------------------------------------------
+// The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
+int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n);
 // ---- unpacking state -------------------------------------------------------------------------
 // A number read with a pointer (the length of a counted string) that its target must agree
 // with, keyed by the record that holds both; taken once.

@@ -93,7 +93,7 @@ bool pack_arguments(const Type* op, PyObject* args, PyObject* kwargs, void* rec)
         if (s.m->flags & F_HIDDEN) {
             PyObject* list = counted_list(p, s, values);
             uint64_t n = list && PyList_Check(list) ? uint64_t(PyList_GET_SIZE(list)) : 0;
-            write_integer(static_cast<char*>(rec) + s.m->offset, s.m->kind, n);
+            store_int(s.m->kind, static_cast<char*>(rec) + s.m->offset, n);
             continue;
         }
         if (set_member(rec, rec, values[v++], s) < 0)

@@ -34,7 +34,7 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
             uint64_t v;
             if (!int_from(item, m.item, v))
                 return false;
-            write_integer(slot, m.item, v);
+            store_int(m.item, slot, v);
             continue;
         }
         if (!is_type(item, s.py)) {
@@ -55,7 +55,7 @@ PyObject* list_to(TALLOC_CTX* holder, void* base, uint64_t n, const Slot& s) {
         return nullptr;
     for (uint64_t i = 0; i < n; ++i) {
         char* slot = static_cast<char*>(base) + i * m.size;
-        PyObject* item = m.type ? wrap(s.py, holder, slot) : int_to(read_integer(slot, m.item), m.item);
+        PyObject* item = m.type ? wrap(s.py, holder, slot) : int_to(load_int(m.item, slot), m.item);
         if (!item)
             return nullptr;
         PyList_SET_ITEM(list.get(), Py_ssize_t(i), item);

@@ -33,7 +33,7 @@ int set_integer(void* field, PyObject* value, Kind k) {
     uint64_t v;
     if (!int_from(value, k, v))
         return -1;
-    write_integer(field, k, v);
+    store_int(k, field, v);
     return 0;
 }
 
@@ -139,7 +139,7 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         PyErr_NoMemory();
         return -1;
     }
-    write_integer(cell, s.m->item, v);
+    store_int(s.m->item, cell, v);
     auto& ptr = *static_cast<void**>(field);
     release(ctx, ptr);
     ptr = cell;
@@ -207,7 +207,7 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
         void* cell = *static_cast<void**>(f);
         if (!cell)
             Py_RETURN_NONE;
-        return int_to(read_integer(cell, m.item), m.item);
+        return int_to(load_int(m.item, cell), m.item);
     }
     case Kind::textcell: {
         auto* cell = *static_cast<const char***>(f);
@@ -220,7 +220,7 @@ PyObject* get_member(TALLOC_CTX* ctx, void* rec, const Slot& s) {
         return wrap(s.py, cell->owner, cell->p);
     }
     default:
-        return int_to(read_integer(f, m.kind), m.kind);
+        return int_to(load_int(m.kind, f), m.kind);
     }
 }
 

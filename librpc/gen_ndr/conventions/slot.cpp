@@ -64,61 +64,15 @@ void set_row_tags(Slot& s, const Type* t, int first) {
     s.tag_item_ref = site_tag(t, first + 4);
 }
 
-uint64_t read_integer(const void* field, Kind k) {
-    switch (k) {
-    case Kind::u8:
-        return *static_cast<const uint8_t*>(field);
-    case Kind::u16:
-        return *static_cast<const uint16_t*>(field);
-    case Kind::u64:
-    case Kind::hyper:
-    case Kind::i64:
-        return *static_cast<const uint64_t*>(field);
-    default:
-        return *static_cast<const uint32_t*>(field);
-    }
-}
-
-void write_integer(void* field, Kind k, uint64_t v) {
-    switch (k) {
-    case Kind::u8:
-        *static_cast<uint8_t*>(field) = uint8_t(v);
-        break;
-    case Kind::u16:
-        *static_cast<uint16_t*>(field) = uint16_t(v);
-        break;
-    case Kind::u64:
-    case Kind::hyper:
-    case Kind::i64:
-        *static_cast<uint64_t*>(field) = v;
-        break;
-    default:
-        *static_cast<uint32_t*>(field) = uint32_t(v);
-        break;
-    }
-}
-
 int64_t switch_value(const void* rec, const Slot& s) {
-    const void* field = static_cast<const char*>(rec) + s.sw->offset;
-    uint64_t v = s.sw->kind == Kind::intref ? read_integer(*static_cast<void* const*>(field), s.sw->item)
-                                            : read_integer(field, s.sw->kind);
-    if (s.m->mask)
-        v &= s.m->mask;
+    uint64_t v = level_of(*s.sw, *s.m, static_cast<const uint8_t*>(rec));
     if (s.sw->kind == Kind::i32)
         return int32_t(v);
     return int64_t(v);
 }
 
 uint64_t item_count(const void* rec, const Slot& s) {
-    const void* field = static_cast<const char*>(rec) + s.count->offset;
-    uint64_t n = s.count->kind == Kind::intref
-                     ? read_integer(*static_cast<void* const*>(field), s.count->item)
-                     : read_integer(field, s.count->kind);
-    return items_by(s.m->rule, n);
-}
-
-size_t capacity(const void* array, size_t item_size) {
-    return array ? talloc_get_size(array) / item_size : 0;
+    return items_of(*s.count, *s.m, static_cast<const uint8_t*>(rec));
 }
 
 } // namespace kelta

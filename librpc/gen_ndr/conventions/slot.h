@@ -4,7 +4,7 @@
 #pragma once
 
 #include "librpc/gen_ndr/conventions/python.h"
-#include "rows/row.h"
+#include "rows/reading.h"
 
 #include <string>
 
@@ -72,8 +72,6 @@ const char* arm_tag(const Type* u, int arm, ArmSite site);
 int64_t switch_value(const void* rec, const Slot& s);
 // How many items an array member holds by its count member.
 uint64_t item_count(const void* rec, const Slot& s);
-// Capacity of an array allocation in items.
-size_t capacity(const void* array, size_t item_size);
 
 template <class T> T& at(void* rec, uint32_t offset) {
     return *reinterpret_cast<T*>(static_cast<char*>(rec) + offset);
@@ -81,8 +79,5 @@ template <class T> T& at(void* rec, uint32_t offset) {
 template <class T> const T& at(const void* rec, uint32_t offset) {
     return *reinterpret_cast<const T*>(static_cast<const char*>(rec) + offset);
 }
-
-uint64_t read_integer(const void* field, Kind k);
-void write_integer(void* field, Kind k, uint64_t v);
 
 } // namespace kelta

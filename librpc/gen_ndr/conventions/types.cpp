@@ -30,25 +30,13 @@ std::unordered_map<PyTypeObject*, const Type*>& by_python() {
     return map;
 }
 
-const Member* member_at(const Type* t, int32_t offset) {
-    if (offset < 0)
-        return nullptr;
-    for (uint16_t i = 0; i < t->count; ++i)
-        if (t->members[i].offset == uint32_t(offset) && t->members[i].kind != Kind::embedded)
-            return &t->members[i];
-    for (uint16_t i = 0; i < t->count; ++i)
-        if (t->members[i].offset == uint32_t(offset))
-            return &t->members[i];
-    return nullptr;
-}
-
 Slot slot_for(const Type* t, const Member& m) {
     Slot s;
     s.owner = t;
     s.m = &m;
     s.op = t->shape == Shape::operation;
-    s.count = member_at(t, m.count);
-    s.sw = member_at(t, m.sw);
+    s.count = integer_row(t, m.count);
+    s.sw = integer_row(t, m.sw);
     s.name = m.name;
     s.param = s.op ? s.name.substr(s.name.find('.') + 1) : s.name;
     if (m.flags & F_RESULT) {

@@ -31,10 +31,10 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
             return PyString_FromStringOrNULL(*static_cast<const char**>(f));
         return text_to(*static_cast<const char**>(f));
     case Kind::intref: {
-        auto* cell = *static_cast<uint64_t**>(f);
+        const void* cell = load<const void*>(f);
         if (!cell)
             Py_RETURN_NONE;
-        return PyLong_FromUnsignedLongLong(*cell);
+        return int_to(load_int(m.item, cell), m.item);
     }
     case Kind::embedded:
         return wrap(arm_type(u, m), ctx, f);
@@ -45,7 +45,7 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
         return wrap(arm_type(u, m), p.owner, p.p);
     }
     default:
-        return int_to(read_integer(f, m.kind), m.kind);
+        return int_to(load_int(m.kind, f), m.kind);
     }
 }
 
@@ -66,16 +66,16 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         if (value == Py_None)
             return true;
         uint64_t v;
-        if (!int_from(value, Kind::u64, v))
+        if (!int_from(value, m.item, v))
             return false;
-        auto* cell = static_cast<uint64_t*>(talloc_size(rec, sizeof(uint64_t)));
+        void* cell = talloc_size(rec, int_storage(m.item));
         if (!cell) {
             PyErr_NoMemory();
             return false;
         }
         talloc_set_name_const(cell, arm_tag(u, arm, ArmSite::cell));
-        *cell = v;
-        *static_cast<uint64_t**>(f) = cell;
+        store_int(m.item, cell, v);
+        store(f, cell);
         return true;
     }
     case Kind::embedded:
@@ -100,7 +100,7 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
         uint64_t v;
         if (!int_from(value, m.kind, v))
             return false;
-        write_integer(f, m.kind, v);
+        store_int(m.kind, f, v);
         return true;
     }
     }
@@ -133,7 +133,7 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     int slot = level_slot(u, level);
-    if (slot == -2) {
+    if (slot == kNoArm) {
         PyErr_SetString(PyExc_TypeError, "unknown union level");
         return nullptr;
     }
@@ -169,7 +169,7 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     talloc_set_name(rec, "%s", name.c_str());
     auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free)); };
     int slot = level_slot(u, level);
-    if (slot == -2) {
+    if (slot == kNoArm) {
         discard();
         PyErr_SetString(PyExc_TypeError, "invalid union level value");
         return nullptr;
@@ -208,17 +208,6 @@ const Type* described(PyObject* cls) {
 }
 
 } // namespace
-
-int level_slot(const Type* u, int64_t level) {
-    int fallback = -2;
-    for (uint16_t i = 0; i < u->nlevels; ++i) {
-        if (u->levels[i].level == level)
-            return u->levels[i].slot;
-        if (u->levels[i].level == kDefault)
-            fallback = u->levels[i].slot;
-    }
-    return fallback;
-}
 
 PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const void* rec) {
     return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type).c_str());

@@ -13,9 +13,6 @@ namespace kelta {
 PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const void* rec);
 void* export_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value);
 
-// The slot a level selects: >= 0 an arm, -1 the empty arm, -2 no arm and no default.
-int level_slot(const Type* u, int64_t level);
-
 // Fills the type object of union `u` (methods, constructor that refuses).
 void make_union_type(const Type* u, PyTypeObject* py);
 

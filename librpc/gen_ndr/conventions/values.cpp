@@ -1,26 +1,11 @@
 #include "librpc/gen_ndr/conventions/values.h"
 
 #include "host/status/status.h"
+#include "rows/storage.h"
 
 #include <cstring>
 
 namespace kelta {
-
-namespace {
-uint64_t limit_of(Kind k) {
-    switch (k) {
-    case Kind::u8:
-        return 255;
-    case Kind::u16:
-        return 65535;
-    case Kind::u64:
-    case Kind::hyper:
-        return UINT64_MAX;
-    default:
-        return 4294967295u;
-    }
-}
-} // namespace
 
 bool int_from(PyObject* v, Kind k, uint64_t& out) {
     if (!PyLong_Check(v)) {
@@ -42,7 +27,7 @@ bool int_from(PyObject* v, Kind k, uint64_t& out) {
     unsigned long long u = PyLong_AsUnsignedLongLong(v);
     if (u == (unsigned long long)-1 && PyErr_Occurred())
         return false;
-    uint64_t max = limit_of(k);
+    uint64_t max = storage_max(k);
     if (u > max) {
         PyErr_Format(PyExc_OverflowError, "Expected type %s within range 0 - %llu, got %llu",
                      PyLong_Type.tp_name, (unsigned long long)max, u);

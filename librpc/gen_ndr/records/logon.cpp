@@ -14,7 +14,7 @@ KELTA_STRUCT(netr_PasswordInfo, "netlogon.netr_PasswordInfo", 0);
 
 static constexpr auto netr_ChallengeResponse_rows =
     KELTA_ROWS(netr_ChallengeResponse, M(length, "uint16"), M(size, "uint16"),
-               M(data, "uint8").by(OFF(length)).with(F_VARYING));
+               M(data, "uint8").by(OFF(length)).max_by(OFF(size)).with(F_VARYING));
 KELTA_STRUCT(netr_ChallengeResponse, "netlogon.netr_ChallengeResponse", 0);
 
 static constexpr auto netr_NetworkInfo_rows = KELTA_ROWS(

@@ -43,7 +43,7 @@ KELTA_STRUCT(netr_DELTA_ACCOUNT, "netlogon.netr_DELTA_ACCOUNT", 0);
 
 static constexpr auto netr_CIPHER_VALUE_rows =
     KELTA_ROWS(netr_CIPHER_VALUE, M(len, "uint32"), M(maxlen, "uint32"),
-               M(cipher_data, "uint8").by(OFF(len)).with(F_VARYING));
+               M(cipher_data, "uint8").by(OFF(len)).max_by(OFF(maxlen)).with(F_VARYING));
 static_assert(netr_CIPHER_VALUE_rows.size() == 3);
 KELTA_STRUCT(netr_CIPHER_VALUE, "netlogon.netr_CIPHER_VALUE", T_SECRET);
 
