@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -196,6 +197,17 @@ enum : uint8_t {
     T_NO_LEVEL = 1 << 4, // union: the arm alone, no level on the wire
 };
 
+// A record's own wire form, where it departs from what its rows say: defined by the NDR layer
+// (host/ndr/walk.h), written beside the record's rows and named by its description.
+struct WireForm;
+
+// What the layers work out from a description at run time and keep, beside the description so
+// that the description itself stays constant. Each field belongs to one layer; atomics, as
+// any thread may be first to work a fact out.
+struct TypeCache {
+    std::atomic<uint8_t> wire_align[2] = {}; // the NDR layer: alignment in NDR and NDR64, 0 until known
+};
+
 struct Type {
     const char* name;    // interface name: "netr_SamInfo3", "netlogon_server_pipe_state"
     const char* py_name; // Python type name: "netlogon.netr_SamInfo3"
@@ -206,15 +218,9 @@ struct Type {
     uint8_t flags = 0;
     const Level* levels = nullptr;
     uint16_t nlevels = 0;
-    uint32_t opnum = 0; // operations
-    // What the NDR walker works out once per type and keeps: its hand-written form (if any),
-    // whether any member has a form of its own, and its alignment in NDR and NDR64.
-    mutable struct {
-        bool known = false;
-        bool member_forms = false;
-        uint8_t align[2] = {0, 0};
-        const void* form = nullptr;
-    } wire = {};
+    uint32_t opnum = 0;             // operations
+    const WireForm* form = nullptr; // its own wire form, if any
+    TypeCache* cache = nullptr;     // null for a description made on the fly
 };
 
 // ---- working out a row from the C++ member ------------------------------------------
@@ -232,6 +238,15 @@ template <class T> struct is_union_record<T, std::void_t<typename T::kelta_union
 // (KELTA_DESCRIBED); found by argument-dependent or ordinary lookup.
 template <class T> constexpr const Type* type_of() {
     return describe(static_cast<T*>(nullptr));
+}
+
+// A record with a wire form of its own declares `constexpr const kelta::WireForm*
+// record_form(T*)` beside itself (KELTA_WIRE_FORM); every other record has none.
+constexpr const WireForm* record_form(const void*) {
+    return nullptr;
+}
+template <class T> constexpr const WireForm* form_for() {
+    return record_form(static_cast<T*>(nullptr));
 }
 
 template <class T> constexpr Kind scalar_kind() {

@@ -63,7 +63,7 @@ unsigned union_level_size(const Type* u, bool n64) {
 namespace {
 
 unsigned work_out_align(const Type* t, bool n64) {
-    if (const Form* f = form_of(t); f && f->align)
+    if (const WireForm* f = form_of(t); f && f->align)
         return f->align(n64);
     if (t->shape == Shape::union_)
         return std::max(union_level_size(t, n64), union_arm_align(t, n64));
@@ -76,9 +76,14 @@ unsigned work_out_align(const Type* t, bool n64) {
 } // namespace
 
 unsigned type_align(const Type* t, bool n64) {
-    uint8_t& a = t->wire.align[n64];
-    if (!a)
+    if (!t->cache)
+        return work_out_align(t, n64);
+    std::atomic<uint8_t>& known = t->cache->wire_align[n64];
+    uint8_t a = known.load(std::memory_order_relaxed);
+    if (!a) {
         a = uint8_t(work_out_align(t, n64));
+        known.store(a, std::memory_order_relaxed);
+    }
     return a;
 }
 
@@ -106,7 +111,7 @@ unsigned member_align(const Member& m, bool n64) {
 }
 
 uint32_t type_min_wire(const Type* t, bool n64) {
-    if (const Form* f = form_of(t); f && f->min_wire)
+    if (const WireForm* f = form_of(t); f && f->min_wire)
         return f->min_wire;
     uint32_t n = 0;
     if (t->shape == Shape::union_) {

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "librpc/gen_ndr/records/siblings.h"
+#include "rows/row.h"
 
 #define LIBNDR_FLAG_BIGENDIAN 0x1
 #define LIBNDR_FLAG_NDR64 0x20000000
@@ -87,6 +87,19 @@ int ndr_pull_operation(ndr_pull* ndr, int direction, const kelta::Type* op, void
 // Its printed form (NDR_IN, NDR_OUT or both), failing as ndr_print_struct_string does.
 char* ndr_print_function_string(TALLOC_CTX* mem_ctx, const kelta::Type* op, const char* label, int direction,
                                 const void* rec, int* err = nullptr);
+
+// Interface identifiers, as interface tables and binding hold them.
+struct GUID {
+    uint32_t time_low;
+    uint16_t time_mid;
+    uint16_t time_hi_and_version;
+    uint8_t clock_seq[2];
+    uint8_t node[6];
+};
+struct ndr_syntax_id {
+    GUID uuid;
+    uint32_t if_version;
+};
 
 // Interface tables: calls indexed by operation number; a gap has type == nullptr.
 struct ndr_interface_call {

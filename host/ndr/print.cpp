@@ -243,7 +243,7 @@ void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t
         pr.line(name, kRedacted);
         return;
     }
-    if (const Form* f = form_of(t); f && f->print) {
+    if (const WireForm* f = form_of(t); f && f->print) {
         std::string v;
         if (f->print(v, rec)) {
             pr.line(name, v);
@@ -294,31 +294,6 @@ template <class Fill> char* print_into(TALLOC_CTX* mem_ctx, int* err, Fill&& fil
 }
 
 } // namespace
-
-std::string sid_text(const dom_sid& sid) {
-    uint64_t auth = 0;
-    for (uint8_t b : sid.id_auth)
-        auth = auth << 8 | b;
-    char buf[32];
-    std::string r = "S-" + std::to_string(sid.sid_rev_num) + "-";
-    if (auth >> 32) {
-        std::snprintf(buf, sizeof buf, "0x%012" PRIx64, auth);
-        r += buf;
-    } else {
-        r += std::to_string(auth);
-    }
-    for (unsigned i = 0; i < sid.num_auths && i < 15; i++)
-        r += "-" + std::to_string(sid.sub_auths[i]);
-    return r;
-}
-
-std::string guid_text(const GUID& g) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08" PRIx32 "-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.time_low,
-                  unsigned(g.time_mid), unsigned(g.time_hi_and_version), g.clock_seq[0], g.clock_seq[1],
-                  g.node[0], g.node[1], g.node[2], g.node[3], g.node[4], g.node[5]);
-    return buf;
-}
 
 std::string quoted_text(const char* s) {
     return quoted(s);

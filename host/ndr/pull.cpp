@@ -178,17 +178,22 @@ int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec,
     return pull_items(ndr, m, items, n, items, BOTH);
 }
 
+// A target whose count goes before it (F_SID2): the count is refused above what the target may
+// hold before the target is read, and must agree with what it holds once read.
 int pull_target(ndr_pull* ndr, const Member& m, uint8_t* target) {
-    uint32_t c = 0;
-    if (m.flags & F_SID2) {
-        NDR_CHECK(pull_count(ndr, &c));
-        if (c > 15)
-            return PULL_ERR(ndr, NDR_ERR_RANGE, "%s: %u sub-authorities", m.name, c);
-    }
+    if (!(m.flags & F_SID2))
+        return pull_type(ndr, m.type, target, target, BOTH);
+    const WireForm* f = form_of(m.type);
+    if (!f || !f->conformance)
+        return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: %s has no count to read before it", m.name, m.type->name);
+    uint32_t c;
+    NDR_CHECK(pull_count(ndr, &c));
+    if (c > f->max_conformance)
+        return PULL_ERR(ndr, NDR_ERR_RANGE, "%s: %u items above %u", m.name, c, f->max_conformance);
     NDR_CHECK(pull_type(ndr, m.type, target, target, BOTH));
-    if ((m.flags & F_SID2) && reinterpret_cast<const dom_sid*>(target)->num_auths != c)
-        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u sub-authorities where the count says %u", m.name,
-                        reinterpret_cast<const dom_sid*>(target)->num_auths, c);
+    if (uint32_t held = f->conformance(target); held != c)
+        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u items where the count before it says %u", m.name,
+                        held, c);
     return NDR_ERR_SUCCESS;
 }
 
@@ -517,7 +522,7 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
         return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     bool n64 = is64(ndr->flags);
     bool pad = !(t->flags & T_NO_PAD);
-    const Form* f = form_of(t);
+    const WireForm* f = form_of(t);
     auto one_phase = [&](unsigned ph) {
         if (f && f->pull)
             return f->pull(ndr, rec, holder, ph);

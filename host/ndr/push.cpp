@@ -97,8 +97,11 @@ int push_array_body(ndr_push* ndr, const Type* t, const Member& m, const uint8_t
 
 int push_target(ndr_push* ndr, const Member& m, const uint8_t* target) {
     if (m.flags & F_SID2) {
-        const auto* sid = reinterpret_cast<const dom_sid*>(target);
-        NDR_CHECK(push_word(ndr, sid->num_auths));
+        const WireForm* f = form_of(m.type);
+        if (!f || !f->conformance)
+            return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: %s has no count to send before it", m.name,
+                            m.type->name);
+        NDR_CHECK(push_word(ndr, f->conformance(target)));
     }
     return push_type(ndr, m.type, target, BOTH);
 }
@@ -346,7 +349,7 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
         return PUSH_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     bool n64 = is64(ndr->flags);
     bool pad = !(t->flags & T_NO_PAD);
-    const Form* f = form_of(t);
+    const WireForm* f = form_of(t);
     auto one_phase = [&](unsigned ph) {
         if (f && f->push)
             return f->push(ndr, rec, ph);

@@ -53,37 +53,51 @@ bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v);
 void set_last_error(const char* text);
 const char* last_error();
 
-// ---- hand-written wire forms ---------------------------------------------------------------
-// A type whose wire form departs from the rules. A null function falls back on the rows.
-struct Form {
-    const Type* type;
-    unsigned (*align)(bool n64);
-    int (*push)(ndr_push* ndr, const uint8_t* rec, unsigned phases);
-    int (*pull)(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases);
-    // Appends the value on one line; false: print the rows instead.
-    bool (*print)(std::string& out, const uint8_t* rec);
-    uint32_t min_wire;
-};
-const Form* form_of(const Type* t);
+} // namespace kelta::ndr
 
-// A member of one record whose wire form departs from the rules (keyed by the containing
-// type and the member's offset).
+namespace kelta {
+
+// A member of a record whose wire form departs from the rules, found by its offset.
 struct MemberForm {
-    const Type* container;
     uint32_t offset;
     int (*push)(ndr_push* ndr, const Member& m, const uint8_t* rec, unsigned phases);
     int (*pull)(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsigned phases);
 };
-const MemberForm* member_form_of(const Type* container, const Member& m);
 
-// The tables of forms, one a file.
-std::span<const Form> sibling_forms();
-std::span<const Form> netlogon_forms();
-std::span<const MemberForm> netlogon_member_forms();
+// A record whose wire form departs from the rules, written beside its rows and named by its
+// description. A null function (or none of `members`) falls back on the rows.
+struct WireForm {
+    unsigned (*align)(bool n64) = nullptr;
+    int (*push)(ndr_push* ndr, const uint8_t* rec, unsigned phases) = nullptr;
+    int (*pull)(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) = nullptr;
+    // Appends the value on one line; false: print the rows instead.
+    bool (*print)(std::string& out, const uint8_t* rec) = nullptr;
+    uint32_t min_wire = 0;
+    // A record that ends in a conformant array: how many items it holds, sent as a word before
+    // it where a row says so (F_SID2), and the most it may hold.
+    uint32_t (*conformance)(const uint8_t* rec) = nullptr;
+    uint32_t max_conformance = 0;
+    std::span<const MemberForm> members = {};
+};
 
-// SIDs, GUIDs and texts as printed.
-std::string sid_text(const dom_sid& sid);
-std::string guid_text(const GUID& g);
+} // namespace kelta
+
+namespace kelta::ndr {
+
+inline const WireForm* form_of(const Type* t) {
+    return t->form;
+}
+// The form of member m of record type `container`, if it has one.
+inline const MemberForm* member_form_of(const Type* container, const Member& m) {
+    if (!container || !container->form)
+        return nullptr;
+    for (const MemberForm& f : container->form->members)
+        if (f.offset == m.offset)
+            return &f;
+    return nullptr;
+}
+
+// Texts as printed: quoted, with bytes that are not UTF-8 escaped.
 std::string quoted_text(const char* s);
 
 // ---- the walkers, for the forms that embed described records --------------------------------

@@ -13,6 +13,7 @@ struct netr_ChangeLogObject {
     const char* object_name;
 };
 KELTA_DESCRIBED(netr_ChangeLogObject)
+KELTA_WIRE_FORM(netr_ChangeLogObject)
 
 // flags is a true 16-bit field; bits 0x4 (SID included) and 0x8 (name included) select the
 // arm of object, so its level is flags AND 0xC taken at every access. db_index and

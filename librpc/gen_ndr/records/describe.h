@@ -22,27 +22,39 @@ namespace kelta {
 
 // Declares the description of record T (defined once, in the topic's .cpp).
 #define KELTA_DESCRIBED(T)                                                                                   \
-    extern ::kelta::Type T##_desc;                                                                           \
+    extern const ::kelta::Type T##_desc;                                                                     \
     constexpr const ::kelta::Type* describe(T*) {                                                            \
         return &T##_desc;                                                                                    \
     }
 
-// Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table).
+// Declares that record T has a wire form of its own, `T##_form`, defined beside its rows.
+#define KELTA_WIRE_FORM(T)                                                                                   \
+    extern const ::kelta::WireForm T##_form;                                                                 \
+    constexpr const ::kelta::WireForm* record_form(T*) {                                                     \
+        return &T##_form;                                                                                    \
+    }
+
+// Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table), and the cache the
+// layers keep beside it.
 #define KELTA_STRUCT(T, py_name, flags)                                                                      \
-    constinit ::kelta::Type T##_desc {                                                                       \
-#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags           \
+    static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    constinit const ::kelta::Type T##_desc {                                                                 \
+#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags, nullptr, \
+            0, 0, ::kelta::form_for < T>(), &T##_cache                                                       \
     }
 #define KELTA_UNION(T, py_name, flags, levels)                                                               \
-    constinit ::kelta::Type T##_desc {                                                                       \
+    static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
-            uint16_t(std::size(levels))                                                                      \
+            uint16_t(std::size(levels)), 0, ::kelta::form_for < T>(), &T##_cache                             \
     }
 #define KELTA_OPERATION(T, py_name, opnum)                                                                   \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
-    constinit ::kelta::Type T##_desc {                                                                       \
+    static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
-            opnum                                                                                            \
+            opnum, ::kelta::form_for < T>(), &T##_cache                                                      \
     }
 
 } // namespace kelta

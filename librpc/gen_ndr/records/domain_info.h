@@ -23,6 +23,7 @@ struct netr_trust_extension {
     netr_trust_extension_info info;
 };
 KELTA_DESCRIBED(netr_trust_extension)
+KELTA_WIRE_FORM(netr_trust_extension)
 
 // A counted string in disguise: on the wire `length` and `size` are 16 for a present
 // extension and 0 for a null one, whatever the record holds.
@@ -32,6 +33,7 @@ struct netr_trust_extension_container {
     Ptr<netr_trust_extension> info;
 };
 KELTA_DESCRIBED(netr_trust_extension_container)
+KELTA_WIRE_FORM(netr_trust_extension_container)
 
 struct netr_OneDomainInfo {
     lsa_StringLarge domainname;
@@ -88,6 +90,7 @@ struct netr_OsVersionInfoEx {
     uint8_t Reserved;
 };
 KELTA_DESCRIBED(netr_OsVersionInfoEx)
+KELTA_WIRE_FORM(netr_OsVersionInfoEx)
 
 // The three words are plain numbers in the record; the wire form fixes them (142, 0, 142).
 struct netr_OsVersion {
@@ -97,6 +100,7 @@ struct netr_OsVersion {
     netr_OsVersionInfoEx os;
 };
 KELTA_DESCRIBED(netr_OsVersion)
+KELTA_WIRE_FORM(netr_OsVersion)
 
 // A counted string in disguise: on the wire `length` and `size` are 284 for a present
 // version and 0 for a null one, whatever the record holds.
@@ -106,6 +110,7 @@ struct netr_OsVersionContainer {
     Ptr<netr_OsVersion> os;
 };
 KELTA_DESCRIBED(netr_OsVersionContainer)
+KELTA_WIRE_FORM(netr_OsVersionContainer)
 
 struct netr_WorkstationInformation {
     netr_LsaPolicyInformation lsa_policy;

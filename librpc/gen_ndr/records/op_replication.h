@@ -134,3 +134,4 @@ struct netr_DatabaseRedo {
     } out;
 };
 KELTA_DESCRIBED(netr_DatabaseRedo)
+KELTA_WIRE_FORM(netr_DatabaseRedo)

@@ -1,8 +1,10 @@
 // Records of the sibling interfaces (misc, security, idmap, samr, lsa) that the Netlogon and
 // dorvex records embed or point to. Where their wire forms depart from the rules, the forms
-// are in host/ndr/forms.cpp.
+// are in forms_siblings.cpp. GUID and ndr_syntax_id are the platform's own (host/ndr/ndr.h,
+// which interface tables need), described here.
 #pragma once
 
+#include "host/ndr/ndr.h"
 #include "librpc/gen_ndr/records/describe.h"
 
 using kelta::Array;
@@ -10,19 +12,8 @@ using kelta::enum16;
 using kelta::hyper;
 using kelta::Ptr;
 
-struct GUID {
-    uint32_t time_low;
-    uint16_t time_mid;
-    uint16_t time_hi_and_version;
-    uint8_t clock_seq[2];
-    uint8_t node[6];
-};
 KELTA_DESCRIBED(GUID)
-
-struct ndr_syntax_id {
-    GUID uuid;
-    uint32_t if_version;
-};
+KELTA_WIRE_FORM(GUID)
 KELTA_DESCRIBED(ndr_syntax_id)
 
 struct dom_sid {
@@ -32,6 +23,7 @@ struct dom_sid {
     uint32_t sub_auths[15];
 };
 KELTA_DESCRIBED(dom_sid)
+KELTA_WIRE_FORM(dom_sid)
 
 struct sec_desc_buf {
     uint32_t size;
@@ -55,6 +47,7 @@ struct samr_LogonHours {
     Array<uint8_t> hours; // (units_per_week + 7) / 8 bytes, varying with maximum 1260
 };
 KELTA_DESCRIBED(samr_LogonHours)
+KELTA_WIRE_FORM(samr_LogonHours)
 
 struct samr_RidWithAttribute {
     uint32_t rid;
@@ -82,17 +75,20 @@ struct lsa_String {
     const char* string;
 };
 KELTA_DESCRIBED(lsa_String)
+KELTA_WIRE_FORM(lsa_String)
 
 struct lsa_StringLarge {
     const char* string;
 };
 KELTA_DESCRIBED(lsa_StringLarge)
+KELTA_WIRE_FORM(lsa_StringLarge)
 
 struct lsa_BinaryString {
     uint16_t length; // in bytes; `words` holds length / 2 of them
     Array<uint16_t> words;
 };
 KELTA_DESCRIBED(lsa_BinaryString)
+KELTA_WIRE_FORM(lsa_BinaryString)
 
 struct lsa_SidEntry {
     Ptr<dom_sid> sid; // dom_sid2

@@ -79,6 +79,7 @@ struct netr_SamInfo6 {
     uint32_t unknown4[20];
 };
 KELTA_DESCRIBED(netr_SamInfo6)
+KELTA_WIRE_FORM(netr_SamInfo6)
 
 // Its own `logon_domain` and `logon_server` are lsa_String, where netr_SamBaseInfo uses
 // lsa_StringLarge for members of the same names.

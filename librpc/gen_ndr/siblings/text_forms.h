@@ -1,17 +1,13 @@
-// GUIDs and SIDs are made from and shown as their text; counted strings from a str.
+// GUIDs and SIDs are made from and shown as their text (records/texts.h); counted strings
+// from a str.
 #pragma once
 
 #include "librpc/gen_ndr/conventions/python.h"
-#include "librpc/gen_ndr/records/siblings.h"
+#include "librpc/gen_ndr/records/texts.h"
 
 #include <string>
 
 namespace kelta {
-
-bool guid_from_text(const char* text, GUID& out);
-std::string guid_to_text(const GUID& g);
-bool sid_from_text(const char* text, dom_sid& out);
-std::string sid_to_text(const dom_sid& s);
 
 // Text constructors, str() and (for GUIDs and SIDs) equality by value. Applied to each type
 // object once it is made, before it is readied.

@@ -1,10 +1,15 @@
-// Hand-written wire forms of the sibling interfaces' types that depart from the rules, and
-// the lookup of every form by its type descriptor.
+// Wire forms of the sibling interfaces' records that depart from the rules, and the text
+// forms of SIDs and GUIDs.
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "host/ndr/walk.h"
+#include "librpc/gen_ndr/records/texts.h"
 
-namespace kelta::ndr {
+using namespace kelta;
+using namespace kelta::ndr;
+
 namespace {
 
 unsigned align4(bool) {
@@ -52,12 +57,16 @@ int pull_sid(ndr_pull* ndr, uint8_t* rec, void*, unsigned phases) {
 }
 
 bool print_sid(std::string& out, const uint8_t* rec) {
-    out = sid_text(*reinterpret_cast<const dom_sid*>(rec));
+    out = sid_to_text(*reinterpret_cast<const dom_sid*>(rec));
     return true;
 }
 
+uint32_t sid_auths(const uint8_t* rec) {
+    return reinterpret_cast<const dom_sid*>(rec)->num_auths;
+}
+
 bool print_guid(std::string& out, const uint8_t* rec) {
-    out = guid_text(*reinterpret_cast<const GUID*>(rec));
+    out = guid_to_text(*reinterpret_cast<const GUID*>(rec));
     return true;
 }
 
@@ -267,54 +276,17 @@ int pull_hours(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
     return NDR_ERR_SUCCESS;
 }
 
-const Form kForms[] = {
-    {type_of<dom_sid>(), align4, push_sid, pull_sid, print_sid, 8},
-    {type_of<GUID>(), align4, nullptr, nullptr, print_guid, 16},
-    {type_of<lsa_String>(), nullptr, push_string, pull_counted, print_counted, 0},
-    {type_of<lsa_StringLarge>(), nullptr, push_string_large, pull_counted, print_counted, 0},
-    {type_of<lsa_BinaryString>(), nullptr, push_binary, pull_binary, nullptr, 0},
-    {type_of<samr_LogonHours>(), nullptr, push_hours, pull_hours, nullptr, 0},
-};
-
 } // namespace
 
-std::span<const Form> sibling_forms() {
-    return kForms;
-}
-
-namespace {
-
-// Looked up once per type; the walker visits types far more often than there are types.
-void learn(const Type* t) {
-    for (auto table : {sibling_forms(), netlogon_forms()})
-        for (const Form& f : table)
-            if (f.type == t)
-                t->wire.form = &f;
-    for (const MemberForm& f : netlogon_member_forms())
-        if (f.container == t)
-            t->wire.member_forms = true;
-    t->wire.known = true;
-}
-
-} // namespace
-
-const Form* form_of(const Type* t) {
-    if (!t->wire.known)
-        learn(t);
-    return static_cast<const Form*>(t->wire.form);
-}
-
-const MemberForm* member_form_of(const Type* container, const Member& m) {
-    if (!container)
-        return nullptr;
-    if (!container->wire.known)
-        learn(container);
-    if (!container->wire.member_forms)
-        return nullptr;
-    for (const MemberForm& f : netlogon_member_forms())
-        if (f.container == container && f.offset == m.offset)
-            return &f;
-    return nullptr;
-}
-
-} // namespace kelta::ndr
+const WireForm dom_sid_form{.align = align4,
+                            .push = push_sid,
+                            .pull = pull_sid,
+                            .print = print_sid,
+                            .min_wire = 8,
+                            .conformance = sid_auths,
+                            .max_conformance = 15};
+const WireForm GUID_form{.align = align4, .print = print_guid, .min_wire = 16};
+const WireForm lsa_String_form{.push = push_string, .pull = pull_counted, .print = print_counted};
+const WireForm lsa_StringLarge_form{.push = push_string_large, .pull = pull_counted, .print = print_counted};
+const WireForm lsa_BinaryString_form{.push = push_binary, .pull = pull_binary};
+const WireForm samr_LogonHours_form{.push = push_hours, .pull = pull_hours};

@@ -1,4 +1,4 @@
-// Hand-written wire forms of the Netlogon types and members that depart from the rules.
+// Wire forms of the Netlogon records and members that depart from the rules.
 #include <cstring>
 
 #include "host/ndr/walk.h"
@@ -7,7 +7,9 @@
 #include "librpc/gen_ndr/records/op_replication.h"
 #include "librpc/gen_ndr/records/validation.h"
 
-namespace kelta::ndr {
+using namespace kelta;
+using namespace kelta::ndr;
+
 namespace {
 
 // ---- counted strings in disguise -------------------------------------------------------------
@@ -23,18 +25,21 @@ struct Disguise {
 constexpr Disguise kTrustExtension{16, 8};
 constexpr Disguise kOsVersion{284, 142};
 
-// The target: length, dummy, size as words, then its last member as the rows say.
-int push_disguised(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases, const Disguise& d) {
+// The target T: length, dummy, size as words, then its body member as the rows say.
+template <class T>
+int push_disguised(ndr_push* ndr, const uint8_t* rec, unsigned phases, const Disguise& d, uint32_t body) {
     if (phases & SCALARS) {
         NDR_CHECK(push_word(ndr, d.units));
         NDR_CHECK(push_word(ndr, 0));
         NDR_CHECK(push_word(ndr, d.units));
     }
-    return push_member(ndr, t, t->members[3], rec, phases);
+    return push_member(ndr, type_of<T>(), *row_at(type_of<T>(), body), rec, phases);
 }
 
-int pull_disguised(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases,
-                   const Disguise& d) {
+template <class T>
+int pull_disguised(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases, const Disguise& d,
+                   uint32_t body) {
+    const Type* t = type_of<T>();
     if (phases & SCALARS) {
         uint32_t v[3];
         for (uint32_t& x : v)
@@ -42,87 +47,82 @@ int pull_disguised(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, uns
         if (v[0] != d.units || v[1] != 0 || v[2] != d.units)
             return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u, %u, %u where %u, 0, %u belong", t->name, v[0],
                             v[1], v[2], d.units, d.units);
-        for (int i = 0; i < 3; i++)
-            store_int(t->members[i].kind, rec + t->members[i].offset, v[i]);
+        auto* target = reinterpret_cast<T*>(rec);
+        target->length = u3264(v[0]);
+        target->dummy = u3264(v[1]);
+        target->size = u3264(v[2]);
     }
-    return pull_member(ndr, t, t->members[3], rec, holder, phases);
+    return pull_member(ndr, t, *row_at(t, body), rec, holder, phases);
 }
 
-// The container: length and size from the pointer alone, then the pointer.
-int push_container(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases, const Disguise& d) {
-    const Member& ptr = t->members[2];
-    uint32_t n = load<const void*>(rec + ptr.offset) ? d.bytes : 0;
+// The container C: length and size from the pointer alone, then the pointer.
+template <class C>
+int push_container(ndr_push* ndr, const uint8_t* rec, unsigned phases, const Disguise& d, uint32_t ptr) {
+    uint32_t n = load<const void*>(rec + ptr) ? d.bytes : 0;
     if (phases & SCALARS) {
         NDR_CHECK(push_uint(ndr, 2, n));
         NDR_CHECK(push_uint(ndr, 2, n));
     }
-    return push_member(ndr, t, ptr, rec, phases);
+    return push_member(ndr, type_of<C>(), *row_at(type_of<C>(), ptr), rec, phases);
 }
 
-int pull_container(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned phases,
-                   const Disguise& d) {
-    const Member& ptr = t->members[2];
+template <class C>
+int pull_container(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases, const Disguise& d,
+                   uint32_t ptr) {
+    const Type* t = type_of<C>();
+    const Member& row = *row_at(t, ptr);
     if (phases & SCALARS) {
         uint64_t len, size;
         NDR_CHECK(pull_uint(ndr, 2, &len));
         NDR_CHECK(pull_uint(ndr, 2, &size));
-        NDR_CHECK(pull_member(ndr, t, ptr, rec, holder, SCALARS));
-        uint32_t want = load<const void*>(rec + ptr.offset) ? d.bytes : 0;
+        NDR_CHECK(pull_member(ndr, t, row, rec, holder, SCALARS));
+        uint32_t want = load<const void*>(rec + ptr) ? d.bytes : 0;
         if (len != want || size != want)
             return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: length %u and size %u where %u belongs", t->name,
                             unsigned(len), unsigned(size), want);
-        store_int(t->members[0].kind, rec + t->members[0].offset, len);
-        store_int(t->members[1].kind, rec + t->members[1].offset, size);
+        auto* container = reinterpret_cast<C*>(rec);
+        container->length = uint16_t(len);
+        container->size = uint16_t(size);
     }
     if (phases & BUFFERS)
-        NDR_CHECK(pull_member(ndr, t, ptr, rec, holder, BUFFERS));
+        NDR_CHECK(pull_member(ndr, t, row, rec, holder, BUFFERS));
     return NDR_ERR_SUCCESS;
 }
 
-#define KELTA_DISGUISE(T, push_fn, pull_fn, d)                                                               \
+#define KELTA_DISGUISE(T, push_fn, pull_fn, d, member)                                                       \
     int push_##T(ndr_push* ndr, const uint8_t* rec, unsigned phases) {                                       \
-        return push_fn(ndr, type_of<::T>(), rec, phases, d);                                                 \
+        return push_fn<::T>(ndr, rec, phases, d, offsetof(::T, member));                                     \
     }                                                                                                        \
     int pull_##T(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {                               \
-        return pull_fn(ndr, type_of<::T>(), rec, holder, phases, d);                                         \
+        return pull_fn<::T>(ndr, rec, holder, phases, d, offsetof(::T, member));                             \
     }
-KELTA_DISGUISE(netr_trust_extension, push_disguised, pull_disguised, kTrustExtension)
-KELTA_DISGUISE(netr_OsVersion, push_disguised, pull_disguised, kOsVersion)
-KELTA_DISGUISE(netr_trust_extension_container, push_container, pull_container, kTrustExtension)
-KELTA_DISGUISE(netr_OsVersionContainer, push_container, pull_container, kOsVersion)
+KELTA_DISGUISE(netr_trust_extension, push_disguised, pull_disguised, kTrustExtension, info)
+KELTA_DISGUISE(netr_OsVersion, push_disguised, pull_disguised, kOsVersion, os)
+KELTA_DISGUISE(netr_trust_extension_container, push_container, pull_container, kTrustExtension, info)
+KELTA_DISGUISE(netr_OsVersionContainer, push_container, pull_container, kOsVersion, os)
 #undef KELTA_DISGUISE
-
-const Form kForms[] = {
-    {type_of<netr_trust_extension>(), nullptr, push_netr_trust_extension, pull_netr_trust_extension, nullptr,
-     0},
-    {type_of<netr_OsVersion>(), nullptr, push_netr_OsVersion, pull_netr_OsVersion, nullptr, 0},
-    {type_of<netr_trust_extension_container>(), nullptr, push_netr_trust_extension_container,
-     pull_netr_trust_extension_container, nullptr, 0},
-    {type_of<netr_OsVersionContainer>(), nullptr, push_netr_OsVersionContainer, pull_netr_OsVersionContainer,
-     nullptr, 0},
-};
 
 // ---- members ---------------------------------------------------------------------------------
 
 // Texts held in place: CSDVersion is 128 units NUL-padded, a change-log object's name is
-// NUL-ended. The walker's in-place text does both, given the row.
-Member in_place(const Member& m, uint32_t units) {
+// NUL-ended. The walker's in-place text does both, given the row this makes.
+Member text_in_place(const Member& m, uint32_t units) {
     Member r = m;
     r.flags = uint16_t(r.flags | F_INLINE);
     r.extent = units;
     return r;
 }
 int push_csd(ndr_push* ndr, const Member& m, const uint8_t* rec, unsigned phases) {
-    return push_member(ndr, nullptr, in_place(m, 128), rec, phases);
+    return push_member(ndr, nullptr, text_in_place(m, 128), rec, phases);
 }
 int pull_csd(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
-    return pull_member(ndr, nullptr, in_place(m, 128), rec, holder, phases);
+    return pull_member(ndr, nullptr, text_in_place(m, 128), rec, holder, phases);
 }
 int push_object_name(ndr_push* ndr, const Member& m, const uint8_t* rec, unsigned phases) {
-    return push_member(ndr, nullptr, in_place(m, 0), rec, phases);
+    return push_member(ndr, nullptr, text_in_place(m, 0), rec, phases);
 }
 int pull_object_name(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
-    return pull_member(ndr, nullptr, in_place(m, 0), rec, holder, phases);
+    return pull_member(ndr, nullptr, text_in_place(m, 0), rec, holder, phases);
 }
 
 // unknown4 of netr_SamInfo6: ten unused counted strings, so every second number is a word.
@@ -182,25 +182,23 @@ int pull_entry(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsig
     return NDR_ERR_SUCCESS;
 }
 
-constexpr uint32_t kCsdVersion = offsetof(netr_OsVersionInfoEx, CSDVersion);
-constexpr uint32_t kObjectName = offsetof(netr_ChangeLogObject, object_name);
-constexpr uint32_t kUnknown4 = offsetof(netr_SamInfo6, unknown4);
-constexpr uint32_t kEntry = offsetof(netr_DatabaseRedo, in.change_log_entry);
-
-const MemberForm kMemberForms[] = {
-    {type_of<netr_OsVersionInfoEx>(), kCsdVersion, push_csd, pull_csd},
-    {type_of<netr_ChangeLogObject>(), kObjectName, push_object_name, pull_object_name},
-    {type_of<netr_SamInfo6>(), kUnknown4, push_unused_strings, pull_unused_strings},
-    {type_of<netr_DatabaseRedo>(), kEntry, push_entry, pull_entry},
-};
+const MemberForm kCsdVersion[] = {{offsetof(netr_OsVersionInfoEx, CSDVersion), push_csd, pull_csd}};
+const MemberForm kObjectName[] = {
+    {offsetof(netr_ChangeLogObject, object_name), push_object_name, pull_object_name}};
+const MemberForm kUnknown4[] = {
+    {offsetof(netr_SamInfo6, unknown4), push_unused_strings, pull_unused_strings}};
+const MemberForm kEntry[] = {{offsetof(netr_DatabaseRedo, in.change_log_entry), push_entry, pull_entry}};
 
 } // namespace
 
-std::span<const Form> netlogon_forms() {
-    return kForms;
-}
-std::span<const MemberForm> netlogon_member_forms() {
-    return kMemberForms;
-}
-
-} // namespace kelta::ndr
+const WireForm netr_trust_extension_form{.push = push_netr_trust_extension,
+                                         .pull = pull_netr_trust_extension};
+const WireForm netr_OsVersion_form{.push = push_netr_OsVersion, .pull = pull_netr_OsVersion};
+const WireForm netr_trust_extension_container_form{.push = push_netr_trust_extension_container,
+                                                   .pull = pull_netr_trust_extension_container};
+const WireForm netr_OsVersionContainer_form{.push = push_netr_OsVersionContainer,
+                                            .pull = pull_netr_OsVersionContainer};
+const WireForm netr_OsVersionInfoEx_form{.members = kCsdVersion};
+const WireForm netr_ChangeLogObject_form{.members = kObjectName};
+const WireForm netr_SamInfo6_form{.members = kUnknown4};
+const WireForm netr_DatabaseRedo_form{.members = kEntry};
