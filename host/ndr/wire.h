@@ -60,8 +60,8 @@ int pull_count(ndr_pull* ndr, uint32_t* v);
 // bytes, plus kPullSlack, however its counts and pointers are set. Each allocation is charged
 // its size plus kChunkCost, what the allocators' headers take beside it, so that the bound
 // holds for memory really taken by many small allocations too. The factor covers the worst
-// real messages: arrays of deletion deltas take about 21 bytes a byte, and the slack lets a
-// batch of up to 18,000 of them through.
+// real messages: a list of deletion deltas that carry no record takes about 21 bytes a byte,
+// and the slack lets about 75,000 of them through in one answer.
 inline constexpr uint64_t kPullBytesPerByte = 16, kPullSlack = uint64_t(4) << 20, kChunkCost = 112;
 // A zero-filled allocation of `size` bytes under holder, drawn from the message's budget;
 // beyond the budget the message is refused with NDR_ERR_LENGTH.
