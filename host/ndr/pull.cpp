@@ -543,6 +543,20 @@ int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, voi
     return NDR_ERR_SUCCESS;
 }
 
+int pull_inner_blob(ndr_pull* outer, const DATA_BLOB* in, void* holder, uint8_t* rec, const Type* type,
+                    const char* name) {
+    ndr_pull* ndr = ndr_pull_init_blob(in, outer);
+    if (!ndr)
+        return PULL_ERR(outer, NDR_ERR_ALLOC, "%s", name);
+    ndr->budget = outer->budget;
+    int err = pull_all(ndr, in, holder, rec, type, true);
+    outer->budget = ndr->budget;
+    if (err)
+        err = PULL_ERR(outer, err, "%s: %s", name, ndr->error ? ndr->error : ndr_map_error2string(err));
+    talloc_free(ndr);
+    return err;
+}
+
 } // namespace kelta::ndr
 
 using namespace kelta;
