@@ -330,17 +330,17 @@ const char* last_error() {
     return g_last_error.c_str();
 }
 
+int pull_over_budget(ndr_pull* ndr, uint64_t size, const char* name) {
+    return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu bytes of records, %llu left of what %u bytes may make",
+                    name, (unsigned long long)size, (unsigned long long)ndr->budget, ndr->data_size);
+}
+
 int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, void** out) {
-    // 64-bit sums: a size near SIZE_MAX cannot wrap past the budget where size_t is 32 bits.
-    uint64_t cost = size + kChunkCost;
-    if (size > SIZE_MAX - kChunkCost || cost > ndr->budget)
-        return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu bytes of records, %llu left of what %u bytes may make",
-                        name, (unsigned long long)size, (unsigned long long)ndr->budget, ndr->data_size);
+    NDR_CHECK(pull_charge(ndr, size, name));
     void* p = talloc_zero_size(holder, size_t(size));
     if (!p)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu bytes", name, (unsigned long long)size);
     talloc_set_name_const(p, name);
-    ndr->budget -= cost;
     *out = p;
     return NDR_ERR_SUCCESS;
 }
@@ -353,8 +353,10 @@ void pull_release(ndr_pull* ndr, const void* p) {
 }
 
 int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out) {
-    char* p;
-    NDR_CHECK(pull_alloc(ndr, holder, s.size() + 1, "text", &p));
+    NDR_CHECK(pull_charge(ndr, s.size() + 1, "text"));
+    auto* p = static_cast<char*>(talloc_named_const(holder, s.size() + 1, "text"));
+    if (!p)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", s.size());
     std::memcpy(p, s.c_str(), s.size() + 1);
     *out = p;
     return NDR_ERR_SUCCESS;

@@ -63,8 +63,17 @@ int pull_count(ndr_pull* ndr, uint32_t* v);
 // real messages: a list of deletion deltas that carry no record takes about 21 bytes a byte,
 // and the slack lets about 75,000 of them through in one answer.
 inline constexpr uint64_t kPullBytesPerByte = 16, kPullSlack = uint64_t(4) << 20, kChunkCost = 112;
-// A zero-filled allocation of `size` bytes under holder, drawn from the message's budget;
-// beyond the budget the message is refused with NDR_ERR_LENGTH.
+// Takes the cost of an allocation of `size` bytes from the message's budget; beyond it the
+// message is refused with NDR_ERR_LENGTH.
+int pull_over_budget(ndr_pull* ndr, uint64_t size, const char* name);
+inline int pull_charge(ndr_pull* ndr, uint64_t size, const char* name) {
+    // 64-bit sums: a size near SIZE_MAX cannot wrap past the budget where size_t is 32 bits.
+    if (size > SIZE_MAX - kChunkCost || size + kChunkCost > ndr->budget)
+        return pull_over_budget(ndr, size, name);
+    ndr->budget -= size + kChunkCost;
+    return NDR_ERR_SUCCESS;
+}
+// A zero-filled allocation of `size` bytes under holder, drawn from the message's budget.
 int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, void** out);
 template <class T> int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, T** out) {
     void* p;
