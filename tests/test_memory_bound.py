@@ -9,6 +9,7 @@ messages are smaller and the children run unlimited.
 """
 import copy
 import os
+import struct
 import subprocess
 import sys
 import textwrap
@@ -147,6 +148,8 @@ HOSTILE = [("sid_pointers", "ndr", 16_000_000)] + [
 
 @pytest.mark.parametrize("kind,encoding,n", HOSTILE, ids=[f"{k}-{e}-{n}" for k, e, n in HOSTILE])
 def test_hostile_answer_is_refused_within_the_bound(kind, encoding, n):
+    if kind == "empty_deltas" and struct.calcsize("P") == 4:
+        pytest.skip("with 4-byte pointers a delta's record takes 128 bytes, within the bound")
     assert in_child(UNPACK, kind, encoding, n // SCALE) == f"RuntimeError {NDR_ERR_LENGTH}"
 
 
@@ -186,23 +189,23 @@ def test_a_large_real_batch_unpacks(encoding):
 
 
 def test_a_record_refused_at_the_bound_reads_prints_and_frees():
-    """64 Ki SID pointers make 196 bytes of record each from 4 or 8 bytes: the refusal comes
-    part way through them and leaves records whose every pointer is null or valid."""
+    """256 Ki SID pointers make about 190 bytes of record each from 4 or 8 bytes: the refusal
+    comes part way through them and leaves records whose every pointer is null or valid."""
     from kelta.dcerpc import lsa, netlogon
     sids = lsa.SidArray()
     with pytest.raises(RuntimeError) as e:
-        sids.__ndr_unpack__(sid_array(64 * 1024))
+        sids.__ndr_unpack__(sid_array(256 * 1024))
     assert e.value.args[0] == NDR_ERR_LENGTH
     entries = sids.sids
     # The first targets were made (zeroed, not yet read) before the budget ran out.
-    assert len(entries) == 64 * 1024 and str(entries[0].sid) == "S-0-0" and entries[-1].sid is None
+    assert len(entries) == 256 * 1024 and str(entries[0].sid) == "S-0-0" and entries[-1].sid is None
     assert sids.__ndr_print__()
     answer = netlogon.netr_DatabaseDeltas()
     with pytest.raises(RuntimeError) as e:
-        answer.__ndr_unpack_out__(sid_pointers("ndr64", 64 * 1024), ndr64=True)
+        answer.__ndr_unpack_out__(sid_pointers("ndr64", 256 * 1024), ndr64=True)
     assert e.value.args[0] == NDR_ERR_LENGTH
     (delta,) = answer.out_delta_enum_array.delta_enum
-    assert delta.delta_union.sids.count == 64 * 1024
+    assert delta.delta_union.sids.count == 256 * 1024
     assert answer.__ndr_print_out__()
     del sids, answer
     assert str(entries[0].sid) == "S-0-0"  # a view outlives its record
