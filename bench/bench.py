@@ -3,7 +3,8 @@
 Every row but the last times our work and its counterpart in the same process,
 interleaved (ours, theirs, theirs, ours, ...), each sample long enough to dwarf the
 clock, after a warm-up; a row's figure is the best sample of each side.  The memory
-row runs each size in a fresh process and reads its resident set at the end.
+rows run in fresh processes: one reads the resident set at the end of each size, the
+other the peak that unpacking a hostile answer adds.
 
 It prints one table and exits 0 whatever the ratios: a ratio over its limit is a
 miss to look into, not a failure.  "The answer" is the vector
@@ -262,6 +263,12 @@ def row_memory():
     return got[1.0], got[0.1]
 
 
+def row_hostile():
+    out = subprocess.run([sys.executable, os.path.join(HERE, "hostile.py")], check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
 # ---- the table ----------------------------------------------------------------------
 
 def per_op(seconds):
@@ -310,6 +317,11 @@ def main():
         added, tenth = big["phases_kib"][stage] / 1024, small["phases_kib"][stage] / 1024
         rows.append((f"RSS added by 1M {stage}", "by a tenth of that", f"{added:+.2f} MiB", f"{tenth:+.2f} MiB",
                      f"{added - tenth:+.2f} MiB", "+1.00 MiB", "meets" if added - tenth <= 1.0 else "MISSES", "-"))
+    hostile = row_hostile()
+    rise = hostile["peak_added"] / hostile["length"]
+    rows.append(("peak memory unpacking a hostile answer", "its length", f"{hostile['peak_added'] / 2**20:.0f} MiB",
+                 f"{hostile['length'] / 2**20:.0f} MiB", f"{rise:.2f}x", "16.00x",
+                 "meets" if rise <= 16 else "MISSES", "-"))
 
     heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)")
     widths = [max(len(str(r[i])) for r in rows + [heads]) for i in range(len(heads))]
@@ -334,6 +346,8 @@ def main():
     print("memory added by each stage, at full size and at a tenth: " + ", ".join(
         f"{name} {big['phases_kib'][name] / 1024:+.1f} / {small['phases_kib'][name] / 1024:+.1f} MiB"
         for name in big["phases_kib"]))
+    print(f"hostile answer: one alias-member delta whose SID list claims 16,000,000 entries with no SIDs; "
+          f"its peak is VmHWM over VmRSS with the message in hand, in a fresh process; it ended {hostile['ended']}")
     print(f"took {clock() - started:.0f} s")
 
 
