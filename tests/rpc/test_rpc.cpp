@@ -171,10 +171,16 @@ class FakeServer {
     std::thread thread_;
 };
 
-uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c, Interrupt interrupt = nullptr,
-                 void* ctx = nullptr) {
+uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c) {
     std::string detail;
-    return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, interrupt, ctx, c, detail);
+    return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, Wait::within(timeout, nullptr), c,
+                            detail);
+}
+
+// One call with the connection's own time-out, counted from now.
+uint32_t call(Connection& c, uint16_t opnum, const Bytes& stub, Bytes& got, bool& big, std::string& detail,
+              Caller* caller = nullptr) {
+    return c.call(opnum, stub.data(), stub.size(), Wait::within(c.timeout(), caller), got, big, detail);
 }
 
 } // namespace
@@ -394,7 +400,7 @@ TEST(Loopback, FragmentsBothWays) {
         Bytes stub = pattern(k.len, 1), got;
         bool big = true;
         std::string detail;
-        ASSERT_EQ(c->call(9, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+        ASSERT_EQ(call(*c, 9, stub, got, big, detail), 0u) << detail;
         EXPECT_EQ(got, answer);
         EXPECT_FALSE(big);
     }
@@ -415,7 +421,7 @@ TEST(Loopback, BigEndianServer) {
     Bytes stub(600, 0x11), got;
     bool big = false;
     std::string detail;
-    ASSERT_EQ(c->call(0, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+    ASSERT_EQ(call(*c, 0, stub, got, big, detail), 0u) << detail;
     EXPECT_TRUE(big);
     EXPECT_EQ(got, answer);
 }
@@ -437,10 +443,10 @@ TEST(Loopback, FaultsKeepTheConnection) {
         Bytes got;
         bool big;
         std::string detail;
-        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), status) << std::hex << code;
+        EXPECT_EQ(call(*c, 1, {}, got, big, detail), status) << std::hex << code;
         EXPECT_TRUE(got.empty());
         ASSERT_TRUE(c->is_open());
-        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), 0u) << detail;
+        EXPECT_EQ(call(*c, 1, {}, got, big, detail), 0u) << detail;
         EXPECT_EQ(got, (Bytes{1, 2, 3}));
     }
 }
@@ -471,14 +477,13 @@ TEST(Loopback, BindAnswers) {
     }
 }
 
-struct Alarm {
-    bool armed = false;
+// Asks to stop once 200 ms have passed since `start`.
+struct Alarm final : Caller {
     Clock::time_point start;
+    void release() override {}
+    void acquire() override {}
+    bool interrupted() override { return Clock::now() - start > std::chrono::milliseconds(200); }
 };
-bool after_200ms(void* ctx) {
-    auto* a = static_cast<Alarm*>(ctx);
-    return a->armed && Clock::now() - a->start > std::chrono::milliseconds(200);
-}
 void trickle(Peer& p, uint32_t id) { // one byte every 100 ms
     for (uint8_t b : response(id, 3, Bytes(64, 0))) {
         if (!p.send({b}))
@@ -551,17 +556,18 @@ TEST(Loopback, BrokenExchangesCloseTheConnection) {
         });
         Alarm alarm;
         std::unique_ptr<Connection> c;
-        ASSERT_EQ(open_to(server.port(), k.timeout, c, k.cancel ? after_200ms : nullptr, &alarm), 0u);
+        ASSERT_EQ(open_to(server.port(), k.timeout, c), 0u);
         Bytes got;
         bool big;
         std::string detail;
-        alarm = {true, Clock::now()};
-        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), k.status) << k.name << ": " << detail;
+        alarm.start = Clock::now();
+        EXPECT_EQ(call(*c, 2, {}, got, big, detail, k.cancel ? &alarm : nullptr), k.status)
+            << k.name << ": " << detail;
         double took = std::chrono::duration<double>(Clock::now() - alarm.start).count();
         EXPECT_GE(took, k.min_s) << k.name;
         EXPECT_LE(took, k.max_s) << k.name;
         EXPECT_FALSE(c->is_open()) << k.name;
-        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), 0xC000020Cu) << k.name;
+        EXPECT_EQ(call(*c, 2, {}, got, big, detail), 0xC000020Cu) << k.name;
     }
 }
 
@@ -580,7 +586,7 @@ TEST(Loopback, AnswerAbove64MiBStopsEarly) {
         Bytes got;
         bool big;
         std::string detail;
-        EXPECT_EQ(c->call(0, nullptr, 0, got, big, detail), 0xC000009Au) << detail;
+        EXPECT_EQ(call(*c, 0, {}, got, big, detail), 0xC000009Au) << detail;
         EXPECT_TRUE(got.empty());
         EXPECT_FALSE(c->is_open());
     } // the server has finished: `sent` is final
@@ -599,9 +605,9 @@ TEST(Loopback, ConnectionRefused) {
     ::close(fd); // bound, never listening: the port refuses
     std::unique_ptr<Connection> c;
     std::string detail;
-    EXPECT_EQ(
-        Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon, nullptr, nullptr, c, detail),
-        0xC0000236u);
+    EXPECT_EQ(Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon,
+                               Wait::within(5, nullptr), c, detail),
+              0xC0000236u);
     EXPECT_NE(detail.find(std::to_string(ntohs(a.sin_port))), std::string::npos) << detail;
 }
 
@@ -626,10 +632,11 @@ TEST(Loopback, EndpointMapperGivesThePort) {
     target_port = target.port();
     std::unique_ptr<Connection> c;
     std::string detail;
-    ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, nullptr, nullptr, c, detail), 0u)
+    ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, Wait::within(5, nullptr), c, detail),
+              0u)
         << detail;
     Bytes got;
     bool big;
-    ASSERT_EQ(c->call(0, nullptr, 0, got, big, detail), 0u) << detail;
+    ASSERT_EQ(call(*c, 0, {}, got, big, detail), 0u) << detail;
     EXPECT_EQ(got, Bytes{7});
 }
