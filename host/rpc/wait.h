@@ -42,24 +42,6 @@ struct Wait {
     bool interrupted() const { return caller && caller->interrupted(); }
 };
 
-// Keeps the caller's lock let go for its own lifetime.
-class LetGo {
-  public:
-    explicit LetGo(Caller* caller) : caller_(caller) {
-        if (caller_)
-            caller_->release();
-    }
-    ~LetGo() {
-        if (caller_)
-            caller_->acquire();
-    }
-    LetGo(const LetGo&) = delete;
-    LetGo& operator=(const LetGo&) = delete;
-
-  private:
-    Caller* caller_;
-};
-
 // Calls `attempt(slice)` until it gives a status: it blocks for at most `slice` and
 // returns 0 when done, another status when it failed (saying why in `detail`), or
 // nothing to be asked again.  TIMEOUT ("timed out " + what) once the deadline has
@@ -72,11 +54,14 @@ uint32_t wait_in_slices(const Wait& w, const char* what, Attempt attempt, std::s
             detail = std::string("timed out ") + what;
             return TIMEOUT;
         }
-        std::optional<uint32_t> done;
-        {
-            LetGo away(w.caller);
-            done = attempt(std::min(left, kSlice));
-        }
+        // Not a scope guard: taking the lock back may end the thread by unwinding (the
+        // interpreter does so to threads still running at its exit), which a destructor,
+        // being noexcept, would turn into an abort.
+        if (w.caller)
+            w.caller->release();
+        std::optional<uint32_t> done = attempt(std::min(left, kSlice));
+        if (w.caller)
+            w.caller->acquire();
         if (done)
             return *done;
         if (w.interrupted()) {

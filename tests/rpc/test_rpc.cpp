@@ -9,16 +9,37 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netdb.h>
+
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "../../host/rpc/connection.h"
 #include "../../host/rpc/epm.h"
+#include "../../host/rpc/turn.h"
 
 using namespace kelta::rpc;
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
+
+// Looking up this name takes 2 s, as with a name server that never answers; every other
+// lookup is the system's.
+constexpr std::string_view kSlowName = "slow.example.test";
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** res) noexcept {
+    using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && node == kSlowName && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return EAI_NONAME;
+    }
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -169,6 +190,21 @@ class FakeServer {
   private:
     int fd_ = -1, port_ = 0;
     std::thread thread_;
+};
+
+// A caller with a lock of its own, which the test holds around a wait: this layer must let
+// it go while it blocks, and hold it when it asks whether to stop.  With `cancel_after`,
+// it asks to stop that long after `start`.
+struct TestCaller final : Caller {
+    std::mutex lock;
+    std::optional<Clock::duration> cancel_after;
+    Clock::time_point start = Clock::now();
+    void release() override { lock.unlock(); }
+    void acquire() override { lock.lock(); }
+    bool interrupted() override {
+        EXPECT_FALSE(lock.try_lock()) << "asked with the lock let go";
+        return cancel_after && Clock::now() - start > *cancel_after;
+    }
 };
 
 uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c) {
@@ -477,13 +513,6 @@ TEST(Loopback, BindAnswers) {
     }
 }
 
-// Asks to stop once 200 ms have passed since `start`.
-struct Alarm final : Caller {
-    Clock::time_point start;
-    void release() override {}
-    void acquire() override {}
-    bool interrupted() override { return Clock::now() - start > std::chrono::milliseconds(200); }
-};
 void trickle(Peer& p, uint32_t id) { // one byte every 100 ms
     for (uint8_t b : response(id, 3, Bytes(64, 0))) {
         if (!p.send({b}))
@@ -554,16 +583,21 @@ TEST(Loopback, BrokenExchangesCloseTheConnection) {
             k.act(peer, le32(peer.read_packet(), 12));
             EXPECT_EQ(peer.drain(), 0) << k.name << ": a request after the failure";
         });
-        Alarm alarm;
         std::unique_ptr<Connection> c;
         ASSERT_EQ(open_to(server.port(), k.timeout, c), 0u);
         Bytes got;
         bool big;
         std::string detail;
-        alarm.start = Clock::now();
-        EXPECT_EQ(call(*c, 2, {}, got, big, detail, k.cancel ? &alarm : nullptr), k.status)
-            << k.name << ": " << detail;
-        double took = std::chrono::duration<double>(Clock::now() - alarm.start).count();
+        TestCaller caller;
+        if (k.cancel)
+            caller.cancel_after = std::chrono::milliseconds(200);
+        uint32_t status;
+        {
+            std::lock_guard<std::mutex> held(caller.lock);
+            status = call(*c, 2, {}, got, big, detail, &caller);
+        }
+        double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
+        EXPECT_EQ(status, k.status) << k.name << ": " << detail;
         EXPECT_GE(took, k.min_s) << k.name;
         EXPECT_LE(took, k.max_s) << k.name;
         EXPECT_FALSE(c->is_open()) << k.name;
@@ -639,4 +673,65 @@ TEST(Loopback, EndpointMapperGivesThePort) {
     bool big;
     ASSERT_EQ(call(*c, 0, {}, got, big, detail), 0u) << detail;
     EXPECT_EQ(got, Bytes{7});
+}
+
+TEST(Loopback, NameLookupEndsAtTheDeadline) {
+    struct Case {
+        const char* name;
+        double timeout;
+        bool cancel;
+        uint32_t status;
+        double min_s, max_s;
+    };
+    const Case cases[] = {{"time-out", 0.3, false, 0xC00000B5, 0.29, 0.8},
+                          {"cancelled", 60, true, 0xC0000120, 0.2, 0.6}};
+    for (const Case& k : cases) {
+        TestCaller caller;
+        if (k.cancel)
+            caller.cancel_after = std::chrono::milliseconds(200);
+        std::unique_ptr<Connection> c;
+        std::string detail;
+        std::atomic<bool> ran{false};
+        std::unique_lock<std::mutex> held(caller.lock);
+        std::thread other([&] { // runs only while the lookup lets the caller's lock go
+            std::lock_guard<std::mutex> turn(caller.lock);
+            ran = true;
+        });
+        uint32_t status = Connection::open(Binding{std::string(kSlowName), 135, k.timeout}, kNetlogon,
+                                           Wait::within(k.timeout, &caller), c, detail);
+        double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
+        bool ran_meanwhile = ran;
+        held.unlock();
+        other.join();
+        EXPECT_EQ(status, k.status) << k.name << ": " << detail;
+        EXPECT_GE(took, k.min_s) << k.name;
+        EXPECT_LE(took, k.max_s) << k.name;
+        EXPECT_TRUE(ran_meanwhile) << k.name;
+        EXPECT_NE(detail.find(kSlowName), std::string::npos) << detail;
+    }
+}
+
+TEST(Turn, OneCallAtATime) {
+    Turn turn;
+    std::string detail;
+    ASSERT_EQ(turn.take(Wait::within(1, nullptr), detail), 0u);
+    // The holder asking again would wait for itself: refused at once.
+    auto start = Clock::now();
+    EXPECT_EQ(turn.take(Wait::within(5, nullptr), detail), 0xC0000194u);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+    // Another thread waits for it: in vain until its deadline, then until it is given back.
+    uint32_t in_vain = 0, then = 1;
+    std::thread other([&] {
+        std::string d;
+        in_vain = turn.take(Wait::within(0.2, nullptr), d);
+        if ((then = turn.take(Wait::within(5, nullptr), d)) == 0)
+            turn.give();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    turn.give();
+    other.join();
+    EXPECT_EQ(in_vain, 0xC00000B5u);
+    EXPECT_EQ(then, 0u);
+    ASSERT_EQ(turn.take(Wait::within(1, nullptr), detail), 0u);
+    turn.give();
 }
