@@ -8,6 +8,8 @@ extern "C" {
 #include "host/rpc/stub.h"
 #include "host/status/status.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -29,7 +31,14 @@ class InterpreterLock final : public kelta::rpc::Caller {
     InterpreterLock(const InterpreterLock&) = delete;
     InterpreterLock& operator=(const InterpreterLock&) = delete;
     void release() override { state_ = PyEval_SaveThread(); }
-    void acquire() override { PyEval_RestoreThread(state_); }
+    void acquire() override {
+        // A daemon thread still in a call when the interpreter exits may never run Python
+        // code again, and the interpreter would end it by unwinding through the stub's
+        // frames: it waits here for the process to end instead.
+        while (_Py_IsFinalizing())
+            ::pause();
+        PyEval_RestoreThread(state_);
+    }
     bool interrupted() override { return PyErr_CheckSignals() != 0; }
 
   private:

@@ -197,12 +197,20 @@ class FakeServer {
 // it asks to stop that long after `start`.
 struct TestCaller final : Caller {
     std::mutex lock;
+    bool held = false;
     std::optional<Clock::duration> cancel_after;
     Clock::time_point start = Clock::now();
-    void release() override { lock.unlock(); }
-    void acquire() override { lock.lock(); }
+    void release() override {
+        EXPECT_TRUE(held) << "let go twice";
+        held = false;
+        lock.unlock();
+    }
+    void acquire() override {
+        lock.lock();
+        held = true;
+    }
     bool interrupted() override {
-        EXPECT_FALSE(lock.try_lock()) << "asked with the lock let go";
+        EXPECT_TRUE(held) << "asked with the lock let go";
         return cancel_after && Clock::now() - start > *cancel_after;
     }
 };
@@ -591,11 +599,9 @@ TEST(Loopback, BrokenExchangesCloseTheConnection) {
         TestCaller caller;
         if (k.cancel)
             caller.cancel_after = std::chrono::milliseconds(200);
-        uint32_t status;
-        {
-            std::lock_guard<std::mutex> held(caller.lock);
-            status = call(*c, 2, {}, got, big, detail, &caller);
-        }
+        caller.acquire();
+        uint32_t status = call(*c, 2, {}, got, big, detail, &caller);
+        caller.release();
         double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
         EXPECT_EQ(status, k.status) << k.name << ": " << detail;
         EXPECT_GE(took, k.min_s) << k.name;
@@ -692,7 +698,7 @@ TEST(Loopback, NameLookupEndsAtTheDeadline) {
         std::unique_ptr<Connection> c;
         std::string detail;
         std::atomic<bool> ran{false};
-        std::unique_lock<std::mutex> held(caller.lock);
+        caller.acquire();
         std::thread other([&] { // runs only while the lookup lets the caller's lock go
             std::lock_guard<std::mutex> turn(caller.lock);
             ran = true;
@@ -701,7 +707,7 @@ TEST(Loopback, NameLookupEndsAtTheDeadline) {
                                            Wait::within(k.timeout, &caller), c, detail);
         double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
         bool ran_meanwhile = ran;
-        held.unlock();
+        caller.release();
         other.join();
         EXPECT_EQ(status, k.status) << k.name << ": " << detail;
         EXPECT_GE(took, k.min_s) << k.name;
