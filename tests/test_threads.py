@@ -103,19 +103,17 @@ def test_a_nested_call_is_refused_and_the_outer_call_goes_on():
         assert server.requests == 2 and server.errors == []
 
 
-# Ctrl-C arrives as a signal to the whole process, as a terminal sends it; the call waits in
-# the main thread or in a worker that the main thread joins.  The worker is still in its call
-# when the interpreter exits, which must end it quietly.
+# Ctrl-C arrives as a signal to the whole process, as a terminal sends it, from a thread that
+# runs only if the waiting call lets it; the call waits in the main thread or in a worker that
+# the main thread joins.  The worker is still in its call when the interpreter exits, which
+# must end it quietly.
 CTRL_C = """
     import os, signal, sys, threading, time
     import test_calls
     from kelta.dcerpc import netlogon
     conn = netlogon.netlogon(sys.argv[1])
-    sent = []
-    def press():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-    threading.Timer(0.3, press).start()
+    pressed = time.monotonic() + 0.3  # when the signal is due
+    threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
     try:
         if sys.argv[2] == "main":
             test_calls.call_trust_rid(conn)
@@ -125,7 +123,7 @@ CTRL_C = """
             worker.join()
         print("returned")
     except KeyboardInterrupt:
-        print("interrupted", time.monotonic() - sent[0])
+        print("interrupted", time.monotonic() - pressed)
     """
 
 
