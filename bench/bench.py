@@ -204,6 +204,7 @@ def row_call():
 
 
 THREADS, DELAY = 16, 0.1  # the threads row: calls at once, seconds the server takes to answer
+THREAD_ROUNDS = 3 if QUICK else 11
 
 
 def row_threads():
@@ -222,7 +223,7 @@ def row_threads():
         time.sleep(DELAY)
         return ("response", answer)
 
-    rounds = 3 if QUICK else 11
+    rounds = THREAD_ROUNDS
     with rpcserver.Server(handle) as srv:
         conns = [netlogon.netlogon(srv.binding("timeout=30")) for _ in range(THREADS)]
         go, done = threading.Barrier(THREADS + 1, timeout=60), threading.Barrier(THREADS + 1, timeout=60)
@@ -348,8 +349,8 @@ def main():
     timed("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, row_pack(case))
     timed("write + read an integer attribute", "ctypes.Structure field", 1.25, row_integer())
     timed("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.3, row_call())
-    timed(f"{THREADS} such calls at once, own connections", "one alone; server answers in 100 ms", 1.5,
-          row_threads())
+    timed(f"{THREADS} such calls at once, own connections",
+          f"one alone; answers take {DELAY * 1e3:.0f} ms; best of {THREAD_ROUNDS}", 1.5, row_threads())
     timed("per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
           "per trust, list of 1,000", 4.0, row_scaling())
     big, small = row_memory()
