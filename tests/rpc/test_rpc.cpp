@@ -495,6 +495,25 @@ TEST(Loopback, FaultsKeepTheConnection) {
     }
 }
 
+TEST(Loopback, PastTheDeadlineNothingIsSent) {
+    FakeServer server([&](Peer& peer) {
+        uint32_t id = peer.accept_bind(kNetlogonWire);
+        Bytes p = peer.read_packet();
+        EXPECT_EQ(le32(p, 12), id + 1) << "the late call took a call id or was sent";
+        peer.send(response(le32(p, 12), 3, {5}));
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    Bytes got;
+    bool big;
+    std::string detail;
+    const Wait late{Clock::now() - std::chrono::milliseconds(1), nullptr}; // spent packing, say
+    EXPECT_EQ(c->call(0, nullptr, 0, late, got, big, detail), 0xC00000B5u);
+    ASSERT_TRUE(c->is_open());
+    ASSERT_EQ(call(*c, 0, {}, got, big, detail), 0u) << detail;
+    EXPECT_EQ(got, Bytes{5});
+}
+
 TEST(Loopback, BindAnswers) {
     struct Case {
         const char* name;
