@@ -1,5 +1,5 @@
 // The wire layout of described records, worked out from their rows: sizes and alignment of
-// every kind in NDR and NDR64, and the reading of switch and count members.
+// every kind in NDR and NDR64.
 #include <algorithm>
 #include <cstring>
 

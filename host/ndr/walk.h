@@ -1,5 +1,6 @@
-// What the three walkers share: the wire layout worked out from the rows, the reading of
-// switch and count members, and the table of hand-written wire forms.
+// What the three walkers share: the wire layout worked out from the rows, and the shape of the
+// hand-written wire forms that records name in their descriptions. What a row means (widths,
+// counts, switches) is the row layer's (rows/).
 #pragma once
 
 #include <span>
