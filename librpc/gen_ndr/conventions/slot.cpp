@@ -8,7 +8,10 @@
 namespace kelta {
 
 namespace {
-// The tags of each type's own sites, then of its union arms' sites, made once.
+// The tags of each type's sites that belong to no row: first its own (TypeSite), then for a
+// union each arm's (ArmSite), in that order. A tag is a talloc name in the form of a source
+// location ("librpc/gen_ndr/py_netlogon.cpp:123"), made once and kept for the process, since
+// talloc keeps the pointer, not a copy.
 std::unordered_map<const Type*, std::vector<std::string>>& type_tags() {
     static std::unordered_map<const Type*, std::vector<std::string>> map;
     return map;
