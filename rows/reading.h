@@ -94,6 +94,13 @@ inline int level_slot(const Type* u, int64_t level) {
     return fallback;
 }
 
+// Whether an array of t names a maximum member.
+inline bool names_maximum(const Type* t) {
+    for (uint16_t i = 0; i < t->count; i++)
+        if (t->members[i].maximum >= 0)
+            return true;
+    return false;
+}
 // The varying array of structure t whose maximum member is integer row m, if any.
 inline const Member* varying_of(const Type* t, const Member& m) {
     for (uint16_t i = 0; i < t->count; i++)

@@ -206,6 +206,7 @@ struct WireForm;
 // any thread may be first to work a fact out.
 struct TypeCache {
     std::atomic<uint8_t> wire_align[2] = {}; // the NDR layer: alignment in NDR and NDR64, 0 until known
+    std::atomic<uint8_t> wire_maxima = 0;    // the NDR layer: 1 no varying array names a maximum, 2 one does
 };
 
 struct Type {

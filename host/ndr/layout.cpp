@@ -87,6 +87,18 @@ unsigned type_align(const Type* t, bool n64) {
     return a;
 }
 
+bool names_maximum_cached(const Type* t) {
+    if (!t->cache)
+        return names_maximum(t);
+    std::atomic<uint8_t>& known = t->cache->wire_maxima;
+    uint8_t v = known.load(std::memory_order_relaxed);
+    if (!v) {
+        v = names_maximum(t) ? 2 : 1;
+        known.store(v, std::memory_order_relaxed);
+    }
+    return v == 2;
+}
+
 unsigned member_align(const Member& m, bool n64) {
     unsigned word = n64 ? 8 : 4;
     if (is_integer_kind(m.kind))

@@ -151,7 +151,7 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
         return f->push(ndr, m, rec, SCALARS);
     const uint8_t* p = rec + m.offset;
     if (is_integer_kind(m.kind)) {
-        if (const Member* a = t ? varying_of(t, m) : nullptr) {
+        if (const Member* a = t && names_maximum_cached(t) ? varying_of(t, m) : nullptr) {
             // The maximum of a varying array goes out as the larger of itself and the count.
             uint64_t c, v = load_int(m.kind, p);
             if (member_count(t, rec, *a, &c) && c > v) {

@@ -36,6 +36,8 @@ const Member* conformant_row(const Type* t);
 Member item_row(const Member& m);
 unsigned member_align(const Member& m, bool n64);
 unsigned type_align(const Type* t, bool n64);
+// Whether a varying array of t names a maximum member: asked for every integer packed.
+bool names_maximum_cached(const Type* t);
 unsigned union_arm_align(const Type* u, bool n64);
 unsigned union_level_size(const Type* u, bool n64);
 // Fewest bytes a member's (or type's) scalars can take: bounds counts before allocating.
