@@ -2,22 +2,15 @@
 
 #include <talloc.h>
 
-#include <cstring>
-
 #include "host/ndr/walk.h"
 
 using kelta::Kind;
+using kelta::load;
 using kelta::Member;
 using kelta::Type;
 
 namespace fuzz {
 namespace {
-
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 struct Walk {
     std::string breach;
