@@ -246,8 +246,8 @@ template <class T> constexpr const Type* type_of() {
 constexpr const WireForm* record_form(const void*) {
     return nullptr;
 }
-template <class T> constexpr const WireForm* form_for() {
-    return record_form(static_cast<T*>(nullptr));
+template <class T> constexpr const WireForm* form_for(T* record) {
+    return record_form(record);
 }
 
 template <class T> constexpr Kind scalar_kind() {

@@ -38,23 +38,26 @@ namespace kelta {
 // layers keep beside it.
 #define KELTA_STRUCT(T, py_name, flags)                                                                      \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags, nullptr, \
-            0, 0, ::kelta::form_for < T>(), &T##_cache                                                       \
+            0, 0, T##_wire, &T##_cache                                                                       \
     }
 #define KELTA_UNION(T, py_name, flags, levels)                                                               \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
-            uint16_t(std::size(levels)), 0, ::kelta::form_for < T>(), &T##_cache                             \
+            uint16_t(std::size(levels)), 0, T##_wire, &T##_cache                                             \
     }
 #define KELTA_OPERATION(T, py_name, opnum)                                                                   \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
-            opnum, ::kelta::form_for < T>(), &T##_cache                                                      \
+            opnum, T##_wire, &T##_cache                                                                      \
     }
 
 } // namespace kelta
