@@ -4,8 +4,8 @@
 // Every structure, union and operation record is a plain C++ struct plus one constexpr table
 // of Member rows. The rows drive Python conversion, NDR push/pull/print and argument packing
 // alike, so a member is described exactly once. Kind, offset and item type come from the
-// member's C++ type. This layer knows no record and no wire: both the NDR walker and the
-// Python conventions stand on it.
+// member's C++ type. This layer knows no record and no wire rule (it only keeps a slot of
+// cache for the NDR layer): both the NDR walker and the Python conventions stand on it.
 #pragma once
 
 #include <array>
