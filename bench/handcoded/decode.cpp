@@ -1,6 +1,7 @@
 // Decoding the answer: one pass in wire order, each number read under one bounds check.
 #include <talloc.h>
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,15 @@
 namespace handcoded {
 namespace {
 
-// Little-endian numbers put together from bytes: one load where the target allows it, and
-// never an unaligned access where it does not.
+// Little-endian numbers through memcpy: one load, and never an unaligned access on a target
+// that forbids them.
 template <class T> T load_le(const uint8_t* p) {
-    T v = 0;
-    for (unsigned i = 0; i < sizeof(T); i++)
-        v = T(v | T(p[i]) << (8 * i));
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) == 2)
+        v = __builtin_bswap16(v);
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) == 4)
+        v = __builtin_bswap32(v);
     return v;
 }
 
@@ -25,7 +29,8 @@ struct Reader {
     uint32_t off;
     Error* err;
 
-    bool fail(int code, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+    [[gnu::cold, gnu::noinline]] bool fail(int code, const char* format, ...)
+        __attribute__((format(printf, 3, 4))) {
         err->code = code;
         va_list ap;
         va_start(ap, format);
@@ -37,14 +42,14 @@ struct Reader {
     bool need(uint64_t n) {
         return n <= left() || fail(BUFSIZE, "%llu bytes needed at offset %u", (unsigned long long)n, off);
     }
-    bool align(uint32_t a) {
-        uint32_t pad = (a - off % a) % a;
+    bool align(uint32_t a) { // a is a power of two
+        uint32_t pad = (0 - off) & (a - 1);
         if (!need(pad))
             return false;
         off += pad;
         return true;
     }
-    template <class T> bool num(T* v) {
+    template <class T> [[gnu::always_inline]] bool num(T* v) {
         if (!align(sizeof(T)) || !need(sizeof(T)))
             return false;
         *v = load_le<T>(data + off);

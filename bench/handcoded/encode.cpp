@@ -2,6 +2,7 @@
 // referent ids 0x20000, 0x20004, ... in the order the pointers are written.
 #include <talloc.h>
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,8 @@ struct Writer {
     uint32_t next_id;
     Error* err;
 
-    bool fail(int code, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+    [[gnu::cold, gnu::noinline]] bool fail(int code, const char* format, ...)
+        __attribute__((format(printf, 3, 4))) {
         err->code = code;
         va_list ap;
         va_start(ap, format);
@@ -28,9 +30,8 @@ struct Writer {
         return false;
     }
     // Room for n more bytes.
-    bool room(uint64_t n) {
-        if (off + n <= cap)
-            return true;
+    bool room(uint64_t n) { return off + n <= cap || grow(n); }
+    [[gnu::cold, gnu::noinline]] bool grow(uint64_t n) {
         uint64_t want = cap;
         while (want < off + n)
             want *= 2;
@@ -44,19 +45,22 @@ struct Writer {
         return true;
     }
     // Zero padding to a multiple of a, then room for n bytes.
-    bool at(uint32_t a, uint32_t n) {
-        uint32_t pad = (a - off % a) % a;
+    bool at(uint32_t a, uint32_t n) { // a is a power of two
+        uint32_t pad = (0 - off) & (a - 1);
         if (!room(pad + uint64_t(n)))
             return false;
         std::memset(data + off, 0, pad);
         off += pad;
         return true;
     }
-    template <class T> bool num(T v) {
+    template <class T> [[gnu::always_inline]] bool num(T v) {
         if (!at(sizeof(T), sizeof(T)))
             return false;
-        for (unsigned i = 0; i < sizeof(T); i++)
-            data[off + i] = uint8_t(v >> (8 * i));
+        if constexpr (std::endian::native == std::endian::big && sizeof(T) == 2)
+            v = __builtin_bswap16(v);
+        if constexpr (std::endian::native == std::endian::big && sizeof(T) == 4)
+            v = __builtin_bswap32(v);
+        std::memcpy(data + off, &v, sizeof v);
         off += sizeof(T);
         return true;
     }
