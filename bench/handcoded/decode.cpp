@@ -197,7 +197,7 @@ bool sid2(Reader& r, void* parent, Sid** out) {
     if (words > 15)
         return r.fail(RANGE, "sid: %u sub-authorities", words);
     uint8_t head[8];
-    if (!r.align(4) || !r.bytes(head, 8))
+    if (!r.bytes(head, 8)) // aligned to 4 already, after the count word
         return false;
     if (head[1] > 15)
         return r.fail(RANGE, "dom_sid: %u sub-authorities", head[1]);
@@ -221,7 +221,7 @@ bool sid2(Reader& r, void* parent, Sid** out) {
 struct Pending {
     uint16_t lengths[TEXTS + 2];
     bool present[TEXTS + 2];
-    bool rids, domain_sid, sids;
+    bool rids, domain_sid;
 };
 
 bool base_scalars(Reader& r, BaseInfo* b, Pending* p) {
@@ -252,6 +252,8 @@ bool base_buffers(Reader& r, BaseInfo* b, const Pending& p, void* parent) {
         texts[i] = &b->texts[i];
     texts[TEXTS] = &b->logon_server;
     texts[TEXTS + 1] = &b->logon_domain;
+    // The targets in the order of their pointers: the groups' array lies between the six texts
+    // and the two large ones.
     for (int i = 0; i < TEXTS + 2; i++) {
         *texts[i] = nullptr;
         if (i == TEXTS) {
