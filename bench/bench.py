@@ -3,7 +3,8 @@
 Every row but the last times our work and its counterpart in the same process,
 interleaved (ours, theirs, theirs, ours, ...), each sample long enough to dwarf the
 clock, after a warm-up; a row's figure is the best sample of each side.  The memory
-row runs each size in a fresh process and reads its resident set at the end.
+rows run in fresh processes: one reads the resident set at the end of each size, the
+other the peak that unpacking a hostile answer adds.
 
 It prints one table and exits 0 whatever the ratios: a ratio over its limit is a
 miss to look into, not a failure.  "The answer" is the vector
@@ -203,6 +204,56 @@ def row_call():
             del conn
 
 
+THREADS, DELAY = 16, 0.1  # the threads row: calls at once, seconds the server takes to answer
+THREAD_ROUNDS = 3 if QUICK else 11
+
+
+def row_threads():
+    """THREADS calls at once, each on a connection of its own to a server that answers after
+    DELAY, against one such call alone, in turns."""
+    import threading
+
+    import rpcserver
+
+    rid_case = {c["name"]: c for c in cases(lambda c: c["name"].startswith("netr_LogonGetTrustRid"))}
+    asked = build(rid_case["netr_LogonGetTrustRid in"]["values"])
+    args = (asked.in_server_name, asked.in_domain_name)
+    answer = bytes.fromhex(rid_case["netr_LogonGetTrustRid out"]["ndr"])
+
+    def handle(opnum, stub, big_endian):
+        time.sleep(DELAY)
+        return ("response", answer)
+
+    rounds = THREAD_ROUNDS
+    with rpcserver.Server(handle) as srv:
+        conns = [netlogon.netlogon(srv.binding("timeout=30")) for _ in range(THREADS)]
+        go, done = threading.Barrier(THREADS + 1, timeout=60), threading.Barrier(THREADS + 1, timeout=60)
+
+        def worker(conn):
+            for _ in range(rounds):
+                go.wait()
+                conn.netr_LogonGetTrustRid(*args)
+                done.wait()
+
+        threads = [threading.Thread(target=worker, args=(c,), daemon=True) for c in conns]
+        for t in threads:
+            t.start()
+        best, pairs = [float("inf"), float("inf")], []
+        for _ in range(rounds):
+            t = clock()
+            go.wait()
+            done.wait()
+            ours = clock() - t
+            t = clock()
+            conns[0].netr_LogonGetTrustRid(*args)
+            theirs = clock() - t
+            best = [min(best[0], ours), min(best[1], theirs)]
+            pairs.append(ours / theirs)
+        for t in threads:
+            t.join()
+    return best[0], best[1], pairs
+
+
 def trust_round(names, sids):
     """Seconds per item to build a list of len(names) trusts, drop the source items,
     pack, unpack, read every item and release it all."""
@@ -262,6 +313,12 @@ def row_memory():
     return got[1.0], got[0.1]
 
 
+def row_hostile():
+    out = subprocess.run([sys.executable, os.path.join(HERE, "hostile.py")], check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
 # ---- the table ----------------------------------------------------------------------
 
 def per_op(seconds):
@@ -299,6 +356,8 @@ def main():
     timed("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, row_pack(case))
     timed("write + read an integer attribute", "ctypes.Structure field", 1.25, row_integer())
     timed("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.3, row_call())
+    timed(f"{THREADS} such calls at once, own connections",
+          f"one alone; answers take {DELAY * 1e3:.0f} ms; best of {THREAD_ROUNDS}", 1.5, row_threads())
     timed("per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
           "per trust, list of 1,000", 4.0, row_scaling())
     big, small = row_memory()
@@ -310,6 +369,11 @@ def main():
         added, tenth = big["phases_kib"][stage] / 1024, small["phases_kib"][stage] / 1024
         rows.append((f"RSS added by 1M {stage}", "by a tenth of that", f"{added:+.2f} MiB", f"{tenth:+.2f} MiB",
                      f"{added - tenth:+.2f} MiB", "+1.00 MiB", "meets" if added - tenth <= 1.0 else "MISSES", "-"))
+    hostile = row_hostile()
+    rise = hostile["peak_added"] / hostile["length"]
+    rows.append(("peak memory unpacking a hostile answer", "its length", f"{hostile['peak_added'] / 2**20:.0f} MiB",
+                 f"{hostile['length'] / 2**20:.0f} MiB", f"{rise:.2f}x", "16.00x",
+                 "meets" if rise <= 16 else "MISSES", "-"))
 
     heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)")
     widths = [max(len(str(r[i])) for r in rows + [heads]) for i in range(len(heads))]
@@ -334,6 +398,8 @@ def main():
     print("memory added by each stage, at full size and at a tenth: " + ", ".join(
         f"{name} {big['phases_kib'][name] / 1024:+.1f} / {small['phases_kib'][name] / 1024:+.1f} MiB"
         for name in big["phases_kib"]))
+    print(f"hostile answer: one alias-member delta whose SID list claims 16,000,000 entries with no SIDs; "
+          f"its peak is VmHWM over VmRSS with the message in hand, in a fresh process; it ended {hostile['ended']}")
     print(f"took {clock() - started:.0f} s")
 
 

@@ -16,10 +16,15 @@
 #include "fuzz/owners.h"
 #include "fuzz/roundtrip.h"
 #include "fuzz/targets.h"
+#include "host/ndr/wire.h"
 
 namespace {
 
-constexpr size_t kBytesPerByte = 256, kBytesSlack = size_t(1) << 20;
+// What the records under a context take, counted as the walker charges it: each allocation's
+// size and its headers.
+uint64_t taken(const void* ctx) {
+    return talloc_total_size(ctx) + kelta::ndr::kChunkCost * (talloc_total_blocks(ctx) - 1);
+}
 
 struct Context {
     Context() : ctx(talloc_new(nullptr)) {}
@@ -65,12 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     Context c;
     uint8_t* refused = nullptr;
-    uint8_t* rec = fuzz::unpack(c.ctx, job, message, len, job.partial, &refused);
-    // What a message makes stays in proportion to its length: counts are checked against the
-    // bytes left before anything is allocated for them.
-    size_t made = talloc_total_size(c.ctx);
-    if (made > kBytesPerByte * len + kBytesSlack)
+    uint64_t charged = UINT64_MAX; // unknown for the whole-structure entry points
+    uint8_t* rec = fuzz::unpack(c.ctx, job, message, len, job.partial, &refused, nullptr, &charged);
+    // What a message makes, refused or not, stays within the bound of its length (the input
+    // part, when it comes first, is a message of its own), and is all drawn on the walker's
+    // budget: an allocation that escapes it shows as a difference. The empty record and the
+    // drivers are the harness's.
+    using kelta::ndr::kChunkCost, kelta::ndr::kPullBytesPerByte, kelta::ndr::kPullSlack;
+    uint64_t own = job.type->size + kChunkCost;
+    if (job.direction == NDR_OUT && !job.after_in)
+        for (const kelta::Member* d : fuzz::drivers(job.type))
+            if (d->kind == kelta::Kind::intref)
+                own += (d->extent ? d->extent : 8) + kChunkCost;
+    uint64_t bound = kPullBytesPerByte * len + kPullSlack;
+    if (job.after_in)
+        bound += kPullBytesPerByte * job.in.size() + kPullSlack;
+    uint64_t made = taken(c.ctx);
+    if (made > bound + own)
         fail(job, "unpacking made " + std::to_string(made) + " bytes of records from " + std::to_string(len),
+             {});
+    if (charged != UINT64_MAX && made != own + charged)
+        fail(job,
+             "records take " + std::to_string(made - own) + " bytes, the walker charged " +
+                 std::to_string(charged),
              {});
     // Refused or not, the record keeps the ownership rule, and a refused one is still safe to
     // print and free.

@@ -45,7 +45,13 @@ bool read_job(const uint8_t* data, size_t size, Job& job, const uint8_t*& messag
 }
 
 uint8_t* unpack(TALLOC_CTX* ctx, const Job& job, const uint8_t* bytes, size_t len, bool partial,
-                uint8_t** refused, std::string* why) {
+                uint8_t** refused, std::string* why, uint64_t* charged) {
+    uint64_t drawn = 0;
+    auto draw = [&](const ndr_pull* ndr, size_t n) {
+        drawn += kelta::ndr::kPullBytesPerByte * n + kelta::ndr::kPullSlack - ndr->budget;
+        if (charged)
+            *charged = drawn;
+    };
     auto* rec = static_cast<uint8_t*>(talloc_zero_size(ctx, job.type->size));
     if (!rec)
         return nullptr;
@@ -68,6 +74,7 @@ uint8_t* unpack(TALLOC_CTX* ctx, const Job& job, const uint8_t* bytes, size_t le
             return nullptr;
         ndr->flags |= job.flags | LIBNDR_FLAG_REF_ALLOC;
         err = ndr_pull_operation(ndr, NDR_IN, job.type, rec, rec);
+        draw(ndr, request.length);
         if (err && why)
             *why = std::string("the input part: ") + (ndr->error ? ndr->error : ndr_map_error2string(err));
         talloc_free(ndr);
@@ -89,6 +96,7 @@ uint8_t* unpack(TALLOC_CTX* ctx, const Job& job, const uint8_t* bytes, size_t le
     } else {
         err = kelta::ndr::pull_type(ndr, job.type, rec, rec, kelta::ndr::BOTH);
     }
+    draw(ndr, len);
     if (!err && !partial && ndr->offset != ndr->data_size)
         err = NDR_ERR_UNREAD_BYTES;
     if (err && why)

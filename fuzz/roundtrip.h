@@ -29,9 +29,10 @@ bool read_job(const uint8_t* data, size_t size, Job& job, const uint8_t*& messag
 
 // Unpacks `len` bytes into a new zero-filled record under `ctx`: the record, or null when it
 // does not unpack (with *refused set to the record as the failure left it, when one was made,
-// and `why`, when given, to the walker's text).
+// and `why`, when given, to the walker's text). `charged`, when given, receives what the
+// walker drew on its budgets for the record's allocations.
 uint8_t* unpack(TALLOC_CTX* ctx, const Job& job, const uint8_t* bytes, size_t len, bool partial,
-                uint8_t** refused, std::string* why = nullptr);
+                uint8_t** refused, std::string* why = nullptr, uint64_t* charged = nullptr);
 // Packs the record; on failure `why` (when given) gets the walker's text.
 bool pack(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec, std::vector<uint8_t>* out,
           std::string* why = nullptr);

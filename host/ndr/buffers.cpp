@@ -1,6 +1,7 @@
 // Contexts, byte-level primitives, error texts and text conversion.
 #include <utf8.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -100,6 +101,7 @@ ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
     talloc_set_name_const(ndr, "ndr_pull");
     ndr->data = blob->data;
     ndr->data_size = uint32_t(blob->length);
+    ndr->budget = kelta::ndr::kPullBytesPerByte * blob->length + kelta::ndr::kPullSlack;
     return ndr;
 }
 
@@ -328,11 +330,36 @@ const char* last_error() {
     return g_last_error.c_str();
 }
 
-char* text_dup(void* holder, const std::string& s) {
+int pull_over_budget(ndr_pull* ndr, uint64_t size, const char* name) {
+    return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu bytes of records, %llu left of what %u bytes may make",
+                    name, (unsigned long long)size, (unsigned long long)ndr->budget, ndr->data_size);
+}
+
+int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, void** out) {
+    NDR_CHECK(pull_charge(ndr, size, name));
+    void* p = talloc_zero_size(holder, size_t(size));
+    if (!p)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu bytes", name, (unsigned long long)size);
+    talloc_set_name_const(p, name);
+    *out = p;
+    return NDR_ERR_SUCCESS;
+}
+
+void pull_release(ndr_pull* ndr, const void* p) {
+    if (!p)
+        return;
+    ndr->budget += talloc_get_size(p) + kChunkCost;
+    talloc_free(const_cast<void*>(p));
+}
+
+int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out) {
+    NDR_CHECK(pull_charge(ndr, s.size() + 1, "text"));
     auto* p = static_cast<char*>(talloc_named_const(holder, s.size() + 1, "text"));
-    if (p)
-        std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+    if (!p)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", s.size());
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    *out = p;
+    return NDR_ERR_SUCCESS;
 }
 
 } // namespace kelta::ndr

@@ -121,9 +121,8 @@ int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
         NDR_CHECK(pull_uint(ndr, 2, &size));
         NDR_CHECK(pull_word(ndr, &id));
         if (id) {
-            const char* none = text_dup(holder, "");
-            if (!none)
-                return PULL_ERR(ndr, NDR_ERR_ALLOC, "counted string");
+            const char* none;
+            NDR_CHECK(pull_text(ndr, holder, "", &none));
             store(rec, none);
             NDR_CHECK(pending_put(ndr, rec, len));
         }
@@ -144,11 +143,10 @@ int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
         std::string s;
         if (!units_to_utf8(units.data(), units.size(), &s))
             return PULL_ERR(ndr, NDR_ERR_CHARCNV, "counted string: broken UTF-16");
-        char* t = text_dup(holder, s);
-        if (!t)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "counted string");
+        const char* t;
+        NDR_CHECK(pull_text(ndr, holder, s, &t));
         store<const char*>(rec, t);
-        talloc_free(const_cast<char*>(old));
+        pull_release(ndr, old);
     }
     return NDR_ERR_SUCCESS;
 }
@@ -199,11 +197,7 @@ int push_binary(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
 
 // A placeholder of no items for a pointer read with the record, replaced with its target.
 int placeholder(ndr_pull* ndr, void* holder, void** slot) {
-    void* none = talloc_zero_size(holder, 0);
-    if (!none)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "array");
-    *slot = none;
-    return NDR_ERR_SUCCESS;
+    return pull_alloc(ndr, holder, 0, "array", slot);
 }
 
 // The items of a varying byte or word array whose count its record gives.
@@ -215,10 +209,9 @@ int pull_varying_items(ndr_pull* ndr, const char* name, uint64_t want, unsigned 
         return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u items where the record says %llu", name, n,
                         (unsigned long long)want);
     NDR_CHECK(pull_need(ndr, uint64_t(n) * width));
-    auto* items = static_cast<uint8_t*>(talloc_zero_size(holder, size_t(n) * width));
-    if (!items)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", name);
-    talloc_free(*slot);
+    uint8_t* items;
+    NDR_CHECK(pull_alloc(ndr, holder, uint64_t(n) * width, name, &items));
+    pull_release(ndr, *slot);
     *slot = items;
     for (uint32_t i = 0; i < n; i++) {
         uint64_t v;

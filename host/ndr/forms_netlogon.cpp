@@ -185,10 +185,7 @@ int pull_entry(ndr_pull* ndr, const Member& m, uint8_t* rec, void* holder, unsig
     const uint8_t* b;
     NDR_CHECK(pull_bytes(ndr, n, &b));
     DATA_BLOB in{const_cast<uint8_t*>(b), n};
-    int err = ndr_pull_struct_blob_all(&in, holder, rec + m.offset, m.type);
-    if (err)
-        return PULL_ERR(ndr, err, "%s: %s", m.name, last_error());
-    return NDR_ERR_SUCCESS;
+    return pull_inner_blob(ndr, &in, holder, rec + m.offset, m.type, m.name);
 }
 
 constexpr uint32_t kCsdVersion = offsetof(netr_OsVersionInfoEx, CSDVersion);

@@ -59,6 +59,7 @@ struct ndr_pull {
     const char* error;                // text of the last error, or null
     uint32_t depth;                   // nesting of records being read
     void* pending;                    // lengths read with a pointer, checked with its target
+    uint64_t budget;                  // bytes the records made from the message may still take
 };
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);

@@ -5,7 +5,8 @@
 // every pointer gets a fresh target. Counts are checked against the bytes left before anything
 // is allocated for them. At every moment each pointer of the record is null or valid: a
 // pointer read in the first phase holds an empty placeholder (a text "", an array of no items,
-// a zeroed target) until its target is read.
+// a zeroed target) until its target is read. Every allocation, placeholders included, draws on
+// the message's budget (wire.h), so no count or pointer can make more than it allows.
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -48,13 +49,6 @@ int pull_referent(ndr_pull* ndr, bool* present) {
     return NDR_ERR_SUCCESS;
 }
 
-void* alloc_zero(void* holder, size_t size, const char* name) {
-    void* p = talloc_zero_size(holder, size);
-    if (p)
-        talloc_set_name_const(p, name);
-    return p;
-}
-
 // The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
 int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
     uint32_t off;
@@ -90,11 +84,7 @@ int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** ou
         if (!units_to_utf8(units.data(), units.size(), &s))
             return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
     }
-    char* t = text_dup(holder, s);
-    if (!t)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: text", m.name);
-    *out = t;
-    return NDR_ERR_SUCCESS;
+    return pull_text(ndr, holder, s, out);
 }
 
 // Text in place: `extent` units when the row gives one, else up to and with its NUL.
@@ -115,11 +105,7 @@ int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** 
     std::string s;
     if (!units_to_utf8(units.data(), units.size(), &s))
         return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
-    char* t = text_dup(holder, s);
-    if (!t)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: text", m.name);
-    *out = t;
-    return NDR_ERR_SUCCESS;
+    return pull_text(ndr, holder, s, out);
 }
 
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
@@ -156,13 +142,8 @@ int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_
     if (n * (min ? min : 1) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu items cannot fit in the %u bytes left", m.name,
                         (unsigned long long)n, pull_left(ndr));
-    if (m.size && n > SIZE_MAX / m.size)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu items", m.name, (unsigned long long)n);
-    auto* a = static_cast<uint8_t*>(alloc_zero(holder, size_t(n) * m.size, m.type ? m.type->name : "array"));
-    if (!a)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu items", m.name, (unsigned long long)n);
-    *out = a;
-    return NDR_ERR_SUCCESS;
+    // n is below 2^32 and the item size below 2^32, so the product cannot wrap in 64 bits.
+    return pull_alloc(ndr, holder, n * m.size, m.type ? m.type->name : "array", out);
 }
 
 // The count the count member gives. An output counted by an input is held to the input the
@@ -195,8 +176,7 @@ int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec,
     uint8_t* items;
     NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
     *slot = items;
-    if (placeholder)
-        talloc_free(placeholder);
+    pull_release(ndr, placeholder);
     return pull_items(ndr, m, items, n, items, BOTH);
 }
 
@@ -216,9 +196,8 @@ int pull_target(ndr_pull* ndr, const Member& m, uint8_t* target) {
 
 // A zeroed target for a pointer read in the first phase.
 int new_target(ndr_pull* ndr, const Member& m, void* holder, uint8_t* p) {
-    void* target = alloc_zero(holder, m.type->size, m.type->name);
-    if (!target)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+    void* target;
+    NDR_CHECK(pull_alloc(ndr, holder, m.type->size, m.type->name, &target));
     store(p, Ptr<void>{target, target});
     return NDR_ERR_SUCCESS;
 }
@@ -277,8 +256,8 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
             NDR_CHECK(pull_inline_text(ndr, m, holder, &s));
         } else {
             NDR_CHECK(pull_referent(ndr, &present));
-            if (present && !(s = text_dup(holder, "")))
-                return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+            if (present)
+                NDR_CHECK(pull_text(ndr, holder, "", &s));
         }
         store(p, s);
         return NDR_ERR_SUCCESS;
@@ -304,9 +283,8 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         NDR_CHECK(pull_referent(ndr, &present));
         if (!present)
             return NDR_ERR_SUCCESS;
-        void* none = alloc_zero(holder, 0, "array");
-        if (!none)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        void* none;
+        NDR_CHECK(pull_alloc(ndr, holder, 0, "array", &none));
         store(p, none);
         return NDR_ERR_SUCCESS;
     }
@@ -314,17 +292,17 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
     case Kind::unionref: {
         NDR_CHECK(pull_referent(ndr, &present));
-        void* urec = present ? alloc_zero(holder, m.type->size, m.type->name) : nullptr;
-        if (present && !urec)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        void* urec = nullptr;
+        if (present)
+            NDR_CHECK(pull_alloc(ndr, holder, m.type->size, m.type->name, &urec));
         store(p, urec);
         return NDR_ERR_SUCCESS;
     }
     case Kind::intref: {
         NDR_CHECK(pull_referent(ndr, &present));
-        void* cell = present ? alloc_zero(holder, int_storage(m.item), "integer") : nullptr;
-        if (present && !cell)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        void* cell = nullptr;
+        if (present)
+            NDR_CHECK(pull_alloc(ndr, holder, int_storage(m.item), "integer", &cell));
         store(p, cell);
         return NDR_ERR_SUCCESS;
     }
@@ -332,9 +310,8 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         uint32_t n;
         NDR_CHECK(pull_count(ndr, &n));
         NDR_CHECK(pull_need(ndr, n));
-        auto* d = static_cast<uint8_t*>(alloc_zero(holder, n, "DATA_BLOB"));
-        if (!d)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        uint8_t* d;
+        NDR_CHECK(pull_alloc(ndr, holder, n, "DATA_BLOB", &d));
         const uint8_t* b;
         NDR_CHECK(pull_bytes(ndr, n, &b));
         if (n)
@@ -361,7 +338,7 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         const char* s;
         NDR_CHECK(pull_text_body(ndr, m, holder, &s));
         store(p, s);
-        talloc_free(const_cast<char*>(old));
+        pull_release(ndr, old);
         return NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
@@ -410,9 +387,8 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
         // Integer and union cells are reference pointers whatever the row's flags.
         uint8_t cell[8] = {};
         NDR_CHECK(pull_int(ndr, m.item, m.flags, cell, m.name));
-        void* c = alloc_zero(owner, int_storage(m.item), "integer");
-        if (!c)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        void* c;
+        NDR_CHECK(pull_alloc(ndr, owner, int_storage(m.item), "integer", &c));
         std::memcpy(c, cell, int_storage(m.item));
         store(p, c);
         return NDR_ERR_SUCCESS;
@@ -427,9 +403,8 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
         return NDR_ERR_SUCCESS;
     }
     case Kind::textcell: {
-        auto* cell = static_cast<const char**>(alloc_zero(owner, sizeof(const char*), "text cell"));
-        if (!cell)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        const char** cell;
+        NDR_CHECK(pull_alloc(ndr, owner, sizeof(const char*), "text cell", &cell));
         store(p, cell);
         NDR_CHECK(pull_referent(ndr, &present));
         if (present) {
@@ -447,9 +422,8 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
         NDR_CHECK(new_target(ndr, m, owner, p));
         return pull_target(ndr, m, load<uint8_t*>(p));
     case Kind::ptrcell: {
-        auto* cell = static_cast<uint8_t*>(alloc_zero(owner, sizeof(Ptr<void>), "pointer cell"));
-        if (!cell)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        uint8_t* cell;
+        NDR_CHECK(pull_alloc(ndr, owner, sizeof(Ptr<void>), "pointer cell", &cell));
         store(p, cell);
         NDR_CHECK(pull_referent(ndr, &present));
         if (!present)
@@ -464,9 +438,8 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
             return NDR_ERR_SUCCESS;
         return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), nullptr, owner);
     case Kind::unionref: {
-        auto* urec = static_cast<uint8_t*>(alloc_zero(owner, m.type->size, m.type->name));
-        if (!urec)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s", m.name);
+        uint8_t* urec;
+        NDR_CHECK(pull_alloc(ndr, owner, m.type->size, m.type->name, &urec));
         store(p, urec);
         return pull_union(ndr, op, m, rec, urec, urec, BOTH);
     }
@@ -568,6 +541,20 @@ int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, voi
     if (phases & BUFFERS)
         NDR_CHECK(pull_buffers(ndr, t, m, rec, holder));
     return NDR_ERR_SUCCESS;
+}
+
+int pull_inner_blob(ndr_pull* outer, const DATA_BLOB* in, void* holder, uint8_t* rec, const Type* type,
+                    const char* name) {
+    ndr_pull* ndr = ndr_pull_init_blob(in, outer);
+    if (!ndr)
+        return PULL_ERR(outer, NDR_ERR_ALLOC, "%s", name);
+    ndr->budget = outer->budget;
+    int err = pull_all(ndr, in, holder, rec, type, true);
+    outer->budget = ndr->budget;
+    if (err)
+        err = PULL_ERR(outer, err, "%s: %s", name, ndr->error ? ndr->error : ndr_map_error2string(err));
+    talloc_free(ndr);
+    return err;
 }
 
 } // namespace kelta::ndr

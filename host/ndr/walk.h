@@ -125,5 +125,9 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
 // The same for one member of record `rec` of type `t` (used for operation parameters too).
 int push_member(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, unsigned phases);
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases);
+// A structure packed on its own inside the message (little-endian NDR, every byte read),
+// drawing on the message's budget like the rest of it.
+int pull_inner_blob(ndr_pull* outer, const DATA_BLOB* in, void* holder, uint8_t* rec, const Type* type,
+                    const char* name);
 
 } // namespace kelta::ndr

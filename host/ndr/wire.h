@@ -55,6 +55,35 @@ int pull_word(ndr_pull* ndr, uint64_t* v);
 // A word that holds a count, length or offset: in NDR64 it must fit in 32 bits.
 int pull_count(ndr_pull* ndr, uint32_t* v);
 
+// ---- what an unpack allocates --------------------------------------------------------------
+// The records that one message makes may take at most kPullBytesPerByte bytes for each of its
+// bytes, plus kPullSlack, however its counts and pointers are set. Each allocation is charged
+// its size plus kChunkCost, what the allocators' headers take beside it, so that the bound
+// holds for memory really taken by many small allocations too. The factor covers the worst
+// real messages: a list of deletion deltas that carry no record takes about 21 bytes a byte,
+// and the slack lets about 75,000 of them through in one answer.
+inline constexpr uint64_t kPullBytesPerByte = 16, kPullSlack = uint64_t(4) << 20, kChunkCost = 112;
+// Takes the cost of an allocation of `size` bytes from the message's budget; beyond it the
+// message is refused with NDR_ERR_LENGTH.
+int pull_over_budget(ndr_pull* ndr, uint64_t size, const char* name);
+inline int pull_charge(ndr_pull* ndr, uint64_t size, const char* name) {
+    // 64-bit sums: a size near SIZE_MAX cannot wrap past the budget where size_t is 32 bits.
+    if (size > SIZE_MAX - kChunkCost || size + kChunkCost > ndr->budget)
+        return pull_over_budget(ndr, size, name);
+    ndr->budget -= size + kChunkCost;
+    return NDR_ERR_SUCCESS;
+}
+// A zero-filled allocation of `size` bytes under holder, drawn from the message's budget.
+int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, void** out);
+template <class T> int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, T** out) {
+    void* p;
+    NDR_CHECK(pull_alloc(ndr, holder, size, name, &p));
+    *out = static_cast<T*>(p);
+    return NDR_ERR_SUCCESS;
+}
+// Frees an allocation that pull_alloc made and returns its cost to the budget.
+void pull_release(ndr_pull* ndr, const void* p);
+
 // ---- text ----------------------------------------------------------------------------------
 // UTF-8 (to its first NUL) to UTF-16 units; false where the text is not UTF-8.
 bool utf8_to_units(const char* s, std::u16string* out);
@@ -64,7 +93,7 @@ bool units_to_utf8(const char16_t* u, size_t n, std::string* out);
 int push_units(ndr_push* ndr, const std::u16string& units);
 // Reads n UTF-16 units in the context's byte order; refuses before reading when too few bytes.
 int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out);
-// Copies a text into a new talloc allocation of its own under `holder`.
-char* text_dup(void* holder, const std::string& s);
+// Copies a text into a new allocation of its own under `holder`, drawn from the budget.
+int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out);
 
 } // namespace kelta::ndr
