@@ -1,15 +1,12 @@
 // How a record is described: the macros that turn a record's members into its rows and its
-// description. The vocabulary of rows lives in rows/row.h; a row that names a member the
+// description. Only the records' own .cpp files include it, so `M` and `OFF` mean nothing
+// elsewhere. The vocabulary of rows lives in rows/row.h; a row that names a member the
 // struct lacks does not compile.
 #pragma once
 
-#include "rows/row.h"
+#include "librpc/gen_ndr/records/record.h"
 
 namespace kelta {
-
-// Marks a C++ struct as a union record: `uint32_t arm` first, then one slot per
-// distinct arm. `arm` is 0 when nothing was stored (zero-filled), else slot index + 1.
-#define KELTA_UNION_RECORD using kelta_union = void
 
 // Inside KELTA_ROWS(Rec, ...): M(member, "base type") and OFF(member).
 #define KELTA_ROWS(Rec, ...)                                                                                 \
@@ -19,13 +16,6 @@ namespace kelta {
     }()
 #define M(f, base) ::kelta::row<decltype(R::f)>(#f, base, uint32_t(offsetof(R, f)))
 #define OFF(f) uint32_t(offsetof(R, f))
-
-// Declares the description of record T (defined once, in the topic's .cpp).
-#define KELTA_DESCRIBED(T)                                                                                   \
-    extern ::kelta::Type T##_desc;                                                                           \
-    constexpr const ::kelta::Type* describe(T*) {                                                            \
-        return &T##_desc;                                                                                    \
-    }
 
 // Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table).
 #define KELTA_STRUCT(T, py_name, flags)                                                                      \

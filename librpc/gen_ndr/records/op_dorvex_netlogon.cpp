@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/op_dorvex_netlogon.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 

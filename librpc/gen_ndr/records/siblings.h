@@ -3,7 +3,7 @@
 // are in host/ndr/forms.cpp.
 #pragma once
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "librpc/gen_ndr/records/record.h"
 
 using kelta::Array;
 using kelta::enum16;
