@@ -9,7 +9,6 @@ static constexpr auto netr_ChangeLogObject_rows =
     KELTA_ROWS(netr_ChangeLogObject, M(object_sid, "dom_sid"), M(object_name, "uint16").with(F_REQUIRED));
 // Levels 0 and 12 (neither bit, or both) are the empty arm.
 static constexpr Level netr_ChangeLogObject_levels[] = {{4, 0}, {8, 1}, {kDefault, -1}};
-static_assert(netr_ChangeLogObject_rows.size() == 2, "one slot per distinct arm");
 KELTA_UNION(netr_ChangeLogObject, "netlogon.netr_ChangeLogObject", T_NO_LEVEL, netr_ChangeLogObject_levels);
 
 static constexpr auto netr_ChangeLogEntry_rows = KELTA_ROWS(

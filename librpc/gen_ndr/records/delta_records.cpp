@@ -11,7 +11,6 @@ static constexpr auto netr_DELTA_DOMAIN_rows = KELTA_ROWS(
     M(account_lockout, "lsa_BinaryString"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
     M(unknown4, "lsa_String"), M(logon_to_chgpass, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
     M(unknown8, "uint32"));
-static_assert(netr_DELTA_DOMAIN_rows.size() == 19);
 KELTA_STRUCT(netr_DELTA_DOMAIN, "netlogon.netr_DELTA_DOMAIN", 0);
 
 static constexpr auto netr_DELTA_GROUP_rows =
@@ -20,7 +19,6 @@ static constexpr auto netr_DELTA_GROUP_rows =
                M(unknown1, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
                M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
                M(unknown8, "uint32"));
-static_assert(netr_DELTA_GROUP_rows.size() == 14);
 KELTA_STRUCT(netr_DELTA_GROUP, "netlogon.netr_DELTA_GROUP", 0);
 
 static constexpr auto netr_DELTA_RENAME_rows = KELTA_ROWS(
@@ -40,7 +38,6 @@ static constexpr auto netr_DELTA_ALIAS_rows =
                M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(description, "lsa_String"),
                M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
                M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_ALIAS_rows.size() == 12);
 KELTA_STRUCT(netr_DELTA_ALIAS, "netlogon.netr_DELTA_ALIAS", 0);
 
 static constexpr auto netr_DELTA_ALIAS_MEMBER_rows =

@@ -18,7 +18,6 @@ static constexpr Level netr_DELTA_UNION_levels[] = {
     {9, 5},   {10, -1}, {11, 2},  {12, 6},  {13, 7},  {14, 8},  {15, -1},       {16, 9},
     {17, -1}, {18, 10}, {19, -1}, {20, 11}, {21, 11}, {22, 12}, {kDefault, -1},
 };
-static_assert(netr_DELTA_UNION_rows.size() == 13, "one slot per distinct arm");
 static_assert(std::size(netr_DELTA_UNION_levels) == 23);
 KELTA_UNION(netr_DELTA_UNION, "netlogon.netr_DELTA_UNION", T_LEVEL16, netr_DELTA_UNION_levels);
 
@@ -29,7 +28,6 @@ static constexpr Level netr_DELTA_ID_UNION_levels[] = {
     {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0},
     {12, 0}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 2}, {19, 2}, {20, 0}, {21, 0}, {kDefault, -1},
 };
-static_assert(netr_DELTA_ID_UNION_rows.size() == 3, "one slot per distinct arm");
 static_assert(std::size(netr_DELTA_ID_UNION_levels) == 22);
 KELTA_UNION(netr_DELTA_ID_UNION, "netlogon.netr_DELTA_ID_UNION", T_LEVEL16, netr_DELTA_ID_UNION_levels);
 

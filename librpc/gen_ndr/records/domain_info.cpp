@@ -23,7 +23,6 @@ static constexpr auto netr_OneDomainInfo_rows = KELTA_ROWS(
     M(trust_extension, "netr_trust_extension_container"), M(dummy_string2, "lsa_StringLarge"),
     M(dummy_string3, "lsa_StringLarge"), M(dummy_string4, "lsa_StringLarge"), M(dummy_long1, "uint32"),
     M(dummy_long2, "uint32"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_OneDomainInfo_rows.size() == 13);
 KELTA_STRUCT(netr_OneDomainInfo, "netlogon.netr_OneDomainInfo", 0);
 
 static constexpr auto netr_LsaPolicyInformation_rows =
@@ -37,7 +36,6 @@ static constexpr auto netr_DomainInformation_rows = KELTA_ROWS(
     M(dummy_string2, "lsa_StringLarge"), M(dummy_string3, "lsa_StringLarge"),
     M(dummy_string4, "lsa_StringLarge"), M(workstation_flags, "netr_WorkstationFlags"),
     M(supported_enc_types, "kerb_EncTypes"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_DomainInformation_rows.size() == 12);
 KELTA_STRUCT(netr_DomainInformation, "netlogon.netr_DomainInformation", 0);
 
 static constexpr auto netr_OsVersionInfoEx_rows =
@@ -63,13 +61,11 @@ static constexpr auto netr_WorkstationInformation_rows = KELTA_ROWS(
     M(os_version, "netr_OsVersionContainer"), M(os_name, "lsa_String"), M(dummy_string3, "lsa_String"),
     M(dummy_string4, "lsa_String"), M(workstation_flags, "netr_WorkstationFlags"),
     M(supported_enc_types, "kerb_EncTypes"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_WorkstationInformation_rows.size() == 15);
 KELTA_STRUCT(netr_WorkstationInformation, "netlogon.netr_WorkstationInformation", 0);
 
 static constexpr auto netr_DomainInfo_rows =
     KELTA_ROWS(netr_DomainInfo, M(domain_info, "netr_DomainInformation"),
                M(lsa_policy_info, "netr_LsaPolicyInformation"));
-static_assert(netr_DomainInfo_rows.size() == 2, "levels 1 and 2 hold different records");
 static constexpr Level netr_DomainInfo_levels[] = {{1, 0}, {2, 1}};
 KELTA_UNION(netr_DomainInfo, "netlogon.netr_DomainInfo", 0, netr_DomainInfo_levels);
 

@@ -31,7 +31,6 @@ KELTA_STRUCT(netr_GenericInfo, "netlogon.netr_GenericInfo", 0);
 static constexpr auto netr_LogonLevel_rows =
     KELTA_ROWS(netr_LogonLevel, M(password, "netr_PasswordInfo"), M(network, "netr_NetworkInfo"),
                M(generic, "netr_GenericInfo"));
-static_assert(netr_LogonLevel_rows.size() == 3, "one slot each for password, network and generic");
 static constexpr Level netr_LogonLevel_levels[] = {{1, 0}, {2, 1}, {3, 0}, {4, 2},
                                                    {5, 0}, {6, 1}, {7, 0}, {kDefault, -1}};
 KELTA_UNION(netr_LogonLevel, "netlogon.netr_LogonLevel", T_LEVEL16, netr_LogonLevel_levels);

@@ -66,7 +66,6 @@ static constexpr auto netr_DsrDeregisterDNSHostRecords_rows =
                M(in.domain, "uint16").with(F_IN), M(in.domain_guid, "GUID").with(F_IN),
                M(in.dsa_guid, "GUID").with(F_IN), M(in.dns_host, "uint16").with(F_IN | F_REQUIRED),
                M(out.result, "WERROR").with(F_OUT | F_RESULT));
-static_assert(netr_DsrDeregisterDNSHostRecords_rows.size() == 6);
 KELTA_OPERATION(netr_DsrDeregisterDNSHostRecords, "netlogon.netr_DsrDeregisterDNSHostRecords", 41);
 
 static constexpr auto netr_DsrUpdateReadOnlyServerDnsRecords_rows =

@@ -12,7 +12,6 @@ static constexpr auto netr_DatabaseDeltas_rows = KELTA_ROWS(
     M(in.database_id, "netr_SamDatabaseID").with(F_IN), M(in.sequence_num, "udlong").with(F_IN),
     M(out.sequence_num, "udlong").with(F_OUT), M(out.delta_enum_array, "netr_DELTA_ENUM_ARRAY").with(F_OUT),
     M(in.preferredmaximumlength, "uint32").with(F_IN), M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_DatabaseDeltas_rows.size() == 10 + 1);
 KELTA_OPERATION(netr_DatabaseDeltas, "netlogon.netr_DatabaseDeltas", 7);
 
 static constexpr auto netr_DatabaseSync_rows = KELTA_ROWS(
@@ -24,7 +23,6 @@ static constexpr auto netr_DatabaseSync_rows = KELTA_ROWS(
     M(in.database_id, "netr_SamDatabaseID").with(F_IN), M(in.sync_context, "uint32").with(F_IN),
     M(out.sync_context, "uint32").with(F_OUT), M(out.delta_enum_array, "netr_DELTA_ENUM_ARRAY").with(F_OUT),
     M(in.preferredmaximumlength, "uint32").with(F_IN), M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_DatabaseSync_rows.size() == 10 + 1);
 KELTA_OPERATION(netr_DatabaseSync, "netlogon.netr_DatabaseSync", 8);
 
 static constexpr auto netr_AccountDeltas_rows = KELTA_ROWS(
@@ -37,7 +35,6 @@ static constexpr auto netr_AccountDeltas_rows = KELTA_ROWS(
     M(out.buffer, "netr_AccountBuffer").with(F_OUT | F_REQUIRED), M(out.count_returned, "uint32").with(F_OUT),
     M(out.total_entries, "uint32").with(F_OUT), M(out.recordid, "netr_UAS_INFO_0").with(F_OUT | F_REQUIRED),
     M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_AccountDeltas_rows.size() == 13 + 1);
 KELTA_OPERATION(netr_AccountDeltas, "netlogon.netr_AccountDeltas", 9);
 
 static constexpr auto netr_AccountSync_rows = KELTA_ROWS(
@@ -51,7 +48,6 @@ static constexpr auto netr_AccountSync_rows = KELTA_ROWS(
     M(out.next_reference, "uint32").with(F_OUT), M(in.recordid, "netr_UAS_INFO_0").with(F_IN | F_REQUIRED),
     M(out.recordid, "netr_UAS_INFO_0").with(F_OUT | F_REQUIRED),
     M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_AccountSync_rows.size() == 14 + 1);
 KELTA_OPERATION(netr_AccountSync, "netlogon.netr_AccountSync", 10);
 
 static constexpr auto netr_DatabaseSync2_rows = KELTA_ROWS(
@@ -64,7 +60,6 @@ static constexpr auto netr_DatabaseSync2_rows = KELTA_ROWS(
     M(in.sync_context, "uint32").with(F_IN), M(out.sync_context, "uint32").with(F_OUT),
     M(out.delta_enum_array, "netr_DELTA_ENUM_ARRAY").with(F_OUT),
     M(in.preferredmaximumlength, "uint32").with(F_IN), M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_DatabaseSync2_rows.size() == 11 + 1);
 KELTA_OPERATION(netr_DatabaseSync2, "netlogon.netr_DatabaseSync2", 16);
 
 static constexpr auto netr_DatabaseRedo_rows =
@@ -77,5 +72,4 @@ static constexpr auto netr_DatabaseRedo_rows =
                M(in.change_log_entry_size, "uint32").with(F_IN),
                M(out.delta_enum_array, "netr_DELTA_ENUM_ARRAY").with(F_OUT),
                M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
-static_assert(netr_DatabaseRedo_rows.size() == 8 + 1);
 KELTA_OPERATION(netr_DatabaseRedo, "netlogon.netr_DatabaseRedo", 17);

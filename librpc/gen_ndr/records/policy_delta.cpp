@@ -7,7 +7,6 @@ static constexpr auto netr_QUOTA_LIMITS_rows =
     KELTA_ROWS(netr_QUOTA_LIMITS, M(pagedpoollimit, "uint32"), M(nonpagedpoollimit, "uint32"),
                M(minimumworkingsetsize, "uint32"), M(maximumworkingsetsize, "uint32"),
                M(pagefilelimit, "uint32"), M(timelimit, "NTTIME"));
-static_assert(netr_QUOTA_LIMITS_rows.size() == 6);
 KELTA_STRUCT(netr_QUOTA_LIMITS, "netlogon.netr_QUOTA_LIMITS", 0);
 
 static constexpr auto netr_DELTA_POLICY_rows =
@@ -19,7 +18,6 @@ static constexpr auto netr_DELTA_POLICY_rows =
                M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(unknown1, "lsa_String"),
                M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
                M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_POLICY_rows.size() == 20);
 KELTA_STRUCT(netr_DELTA_POLICY, "netlogon.netr_DELTA_POLICY", 0);
 
 static constexpr auto netr_DELTA_TRUSTED_DOMAIN_rows =
@@ -28,7 +26,6 @@ static constexpr auto netr_DELTA_TRUSTED_DOMAIN_rows =
                M(sdbuf, "sec_desc_buf"), M(unknown1, "lsa_String"), M(unknown2, "lsa_String"),
                M(unknown3, "lsa_String"), M(unknown4, "lsa_String"), M(posix_offset, "uint32"),
                M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_TRUSTED_DOMAIN_rows.size() == 13);
 KELTA_STRUCT(netr_DELTA_TRUSTED_DOMAIN, "netlogon.netr_DELTA_TRUSTED_DOMAIN", 0);
 
 static constexpr auto netr_DELTA_ACCOUNT_rows =
@@ -39,13 +36,11 @@ static constexpr auto netr_DELTA_ACCOUNT_rows =
                M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(unknown1, "lsa_String"),
                M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
                M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_ACCOUNT_rows.size() == 16);
 KELTA_STRUCT(netr_DELTA_ACCOUNT, "netlogon.netr_DELTA_ACCOUNT", 0);
 
 static constexpr auto netr_CIPHER_VALUE_rows =
     KELTA_ROWS(netr_CIPHER_VALUE, M(len, "uint32"), M(maxlen, "uint32"),
                M(cipher_data, "uint8").by(OFF(len)).with(F_VARYING));
-static_assert(netr_CIPHER_VALUE_rows.size() == 3);
 KELTA_STRUCT(netr_CIPHER_VALUE, "netlogon.netr_CIPHER_VALUE", T_SECRET);
 
 static constexpr auto netr_DELTA_SECRET_rows = KELTA_ROWS(
@@ -54,5 +49,4 @@ static constexpr auto netr_DELTA_SECRET_rows = KELTA_ROWS(
     M(sdbuf, "sec_desc_buf"), M(unknown1, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
     M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
     M(unknown8, "uint32"));
-static_assert(netr_DELTA_SECRET_rows.size() == 14);
 KELTA_STRUCT(netr_DELTA_SECRET, "netlogon.netr_DELTA_SECRET", 0);

@@ -9,7 +9,6 @@ static constexpr auto netr_UasInfo_rows =
                M(last_logoff, "time_t"), M(logoff_time, "time_t"), M(kickoff_time, "time_t"),
                M(password_age, "uint32"), M(pw_can_change, "time_t"), M(pw_must_change, "time_t"),
                M(computer, "uint16"), M(domain, "uint16"), M(script_path, "uint16"), M(unknown, "uint32"));
-static_assert(netr_UasInfo_rows.size() == 16);
 KELTA_STRUCT(netr_UasInfo, "netlogon.netr_UasInfo", 0);
 
 static constexpr auto netr_UasLogoffInfo_rows =

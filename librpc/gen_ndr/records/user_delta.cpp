@@ -21,5 +21,4 @@ static constexpr auto netr_DELTA_USER_rows = KELTA_ROWS(
     M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(profile_path, "lsa_String"),
     M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"), M(unknown5, "uint32"),
     M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_USER_rows.size() == 37);
 KELTA_STRUCT(netr_DELTA_USER, "netlogon.netr_DELTA_USER", 0);

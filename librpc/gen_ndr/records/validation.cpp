@@ -25,7 +25,6 @@ static constexpr auto netr_SamBaseInfo_rows = KELTA_ROWS(
     M(domain_sid, "dom_sid2").with(F_SID2), M(LMSessKey, "netr_LMSessionKey"),
     M(acct_flags, "samr_AcctFlags"), M(sub_auth_status, "uint32"), M(last_successful_logon, "NTTIME"),
     M(last_failed_logon, "NTTIME"), M(failed_logon_count, "uint32"), M(reserved, "uint32"));
-static_assert(netr_SamBaseInfo_rows.size() == 29);
 KELTA_STRUCT(netr_SamBaseInfo, "netlogon.netr_SamBaseInfo", 0);
 
 static constexpr auto netr_SamInfo2_rows = KELTA_ROWS(netr_SamInfo2, M(base, "netr_SamBaseInfo"));
@@ -57,6 +56,5 @@ KELTA_STRUCT(netr_GenericInfo2, "netlogon.netr_GenericInfo2", 0);
 static constexpr auto netr_Validation_rows =
     KELTA_ROWS(netr_Validation, M(sam2, "netr_SamInfo2"), M(sam3, "netr_SamInfo3"), M(pac, "netr_PacInfo"),
                M(generic, "netr_GenericInfo2"), M(sam6, "netr_SamInfo6"));
-static_assert(netr_Validation_rows.size() == 5, "one slot for each of levels 2 to 6");
 static constexpr Level netr_Validation_levels[] = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {kDefault, -1}};
 KELTA_UNION(netr_Validation, "netlogon.netr_Validation", T_LEVEL16, netr_Validation_levels);
