@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace kelta {
@@ -83,8 +84,8 @@ enum class Kind : uint8_t {
 enum : uint16_t {
     F_REQUIRED = 1 << 0,   // text/structure that refuses None (reference pointer)
     F_UTF8 = 1 << 1,       // text is UTF-8 on the wire (base type uint8)
-    F_IN = 1 << 2,         // operation member of the input part
-    F_OUT = 1 << 3,        // operation member of the output part
+    F_IN = 1 << 2,         // operation member of the input part: its path is "in.x"
+    F_OUT = 1 << 3,        // operation member of the output part: its path is "out.x"
     F_HIDDEN = 1 << 4,     // operation length parameter set from its list argument
     F_SID2 = 1 << 5,       // dom_sid2: a word with the sub-authority count precedes the SID
     F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; size member sent as max(size,len)
@@ -131,6 +132,10 @@ constexpr uint64_t items_by(Count rule, uint64_t v) {
     return v;
 }
 
+// Never defined, and called only where a row breaks a rule of the row format. Rows are worked
+// out at compile time, so such a row stops the build with the rule's name in the error.
+void side_comes_from_the_row_path();
+
 struct Member {
     const char* name;
     const char* base; // base type name for doc strings
@@ -158,6 +163,8 @@ struct Member {
         return m;
     }
     constexpr Member with(uint16_t f) const {
+        if (f & (F_IN | F_OUT))
+            side_comes_from_the_row_path();
         Member m = *this;
         m.flags |= f;
         return m;
@@ -273,8 +280,14 @@ template <class T> constexpr const Type* item_type() {
         return nullptr;
 }
 
+// The part of an operation that a row belongs to, as its path says: "in.x" or "out.x".
+constexpr uint16_t side_of(std::string_view path) {
+    return path.starts_with("in.") ? F_IN : path.starts_with("out.") ? F_OUT : 0;
+}
+
 template <class F> constexpr Member row(const char* name, const char* base, uint32_t offset) {
     Member m{name, base, offset, Kind::u8};
+    m.flags = side_of(name);
     m.size = sizeof(F);
     if constexpr (is_ptr<F>::value) {
         m.kind = Kind::pointer;

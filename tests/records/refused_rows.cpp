@@ -54,13 +54,15 @@ KELTA_UNION(fixture_choice, "fixture.choice", 0, fixture_choice_levels);
 
 // An operation's rows follow its parameters' order, which need not be the members' order.
 #if defined(FAULT_PARAMETER_WITHOUT_ROW)
+static constexpr auto fixture_call_rows = KELTA_ROWS(
+    fixture_call, M(in.name, "uint16"), M(in.count, "uint32"), M(out.result, "NTSTATUS").with(F_RESULT));
+#elif defined(FAULT_SIDE_WRITTEN)
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.name, "uint16").with(F_IN), M(in.count, "uint32").with(F_IN),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name, "uint16").with(F_IN),
+               M(out.items, "fixture_item").by(OFF(in.count)), M(out.result, "NTSTATUS").with(F_RESULT));
 #else
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.count, "uint32").with(F_IN), M(in.name, "uint16").with(F_IN),
-               M(out.items, "fixture_item").by(OFF(in.count)).with(F_OUT),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name, "uint16"),
+               M(out.items, "fixture_item").by(OFF(in.count)), M(out.result, "NTSTATUS").with(F_RESULT));
 #endif
 KELTA_OPERATION(fixture_call, "fixture.call", 0);
