@@ -71,13 +71,13 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
     static_assert(::kelta::rows_apart(T##_rows, shape != ::kelta::Shape::operation),                         \
                   #T " has two rows for one member, or rows out of the members' order")
 
-// Inside KELTA_ROWS(Rec, ...): M(member, "base type") and OFF(member).
+// Inside KELTA_ROWS(Rec, ...): M(member) or M(member, "base type"), and OFF(member).
 #define KELTA_ROWS(Rec, ...)                                                                                 \
     [] {                                                                                                     \
         using R = Rec;                                                                                       \
-        return std::array{__VA_ARGS__};                                                                      \
+        return ::kelta::finished(std::array{__VA_ARGS__});                                                   \
     }()
-#define M(f, base) ::kelta::row<decltype(R::f)>(#f, base, uint32_t(offsetof(R, f)))
+#define M(f, ...) ::kelta::row<decltype(R::f)>(#f, uint32_t(offsetof(R, f)) __VA_OPT__(, ) __VA_ARGS__)
 #define OFF(f) uint32_t(offsetof(R, f))
 
 // Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table).

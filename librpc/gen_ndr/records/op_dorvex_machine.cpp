@@ -4,9 +4,9 @@
 using namespace kelta;
 
 static constexpr auto dvint_DsGetDcName_rows =
-    KELTA_ROWS(dvint_DsGetDcName, M(in.domain_name, "uint8").with(F_REQUIRED | F_UTF8),
-               M(in.domain_guid, "GUID"), M(in.site_name, "uint8").with(F_UTF8), M(in.flags, "uint32"),
-               M(out.dc_info, "netr_DsRGetDCNameInfo"), M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(dvint_DsGetDcName, M(in.domain_name).with(F_REQUIRED | F_UTF8), M(in.domain_guid),
+               M(in.site_name).with(F_UTF8), M(in.flags, "uint32"), M(out.dc_info),
+               M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_DsGetDcName, "dorvex.dvint_DsGetDcName", 15);
 
 static constexpr auto dvint_CheckMachineAccount_rows =
@@ -14,20 +14,20 @@ static constexpr auto dvint_CheckMachineAccount_rows =
 KELTA_OPERATION(dvint_CheckMachineAccount, "dorvex.dvint_CheckMachineAccount", 17);
 
 static constexpr auto dvint_ChangeMachineAccount_rows = KELTA_ROWS(
-    dvint_ChangeMachineAccount, M(in.dcname, "uint8").with(F_UTF8), M(out.result, "NTSTATUS").with(F_RESULT));
+    dvint_ChangeMachineAccount, M(in.dcname).with(F_UTF8), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_ChangeMachineAccount, "dorvex.dvint_ChangeMachineAccount", 18);
 
 static constexpr auto dvint_PingDc_rows =
-    KELTA_ROWS(dvint_PingDc, M(out.dcname, "uint8").with(F_UTF8), M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(dvint_PingDc, M(out.dcname).with(F_UTF8), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PingDc, "dorvex.dvint_PingDc", 19);
 
 static constexpr auto dvint_ListTrustedDomains_rows = KELTA_ROWS(
-    dvint_ListTrustedDomains, M(in.client_name, "uint8").with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
-    M(out.domains, "netr_DomainTrustList").with(F_REQUIRED), M(out.result, "NTSTATUS").with(F_RESULT));
+    dvint_ListTrustedDomains, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(out.domains).with(F_REQUIRED), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_ListTrustedDomains, "dorvex.dvint_ListTrustedDomains", 20);
 
-static constexpr auto dvint_InitConnection_rows = KELTA_ROWS(
-    dvint_InitConnection, M(in.dcname, "uint8").with(F_REQUIRED | F_UTF8), M(out.name, "uint8").with(F_UTF8),
-    M(out.alt_name, "uint8").with(F_UTF8), M(out.sid, "dom_sid").with(F_REQUIRED),
-    M(out.flags, "DomainInfoFlags"), M(out.result, "NTSTATUS").with(F_RESULT));
+static constexpr auto dvint_InitConnection_rows =
+    KELTA_ROWS(dvint_InitConnection, M(in.dcname).with(F_REQUIRED | F_UTF8), M(out.name).with(F_UTF8),
+               M(out.alt_name).with(F_UTF8), M(out.sid).with(F_REQUIRED), M(out.flags, "DomainInfoFlags"),
+               M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_InitConnection, "dorvex.dvint_InitConnection", 26);
