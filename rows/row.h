@@ -229,8 +229,9 @@ template <class T> struct is_ptrcell<PtrCell<T>> : std::true_type { using item =
 template <class T, class = void> struct is_union_record : std::false_type {};
 template <class T> struct is_union_record<T, std::void_t<typename T::kelta_union>> : std::true_type {};
 
-// Each record type declares `constexpr const kelta::Type* describe(T*)` beside itself
-// (KELTA_DESCRIBED); found by argument-dependent or ordinary lookup.
+// Each record type declares `constexpr const kelta::Type* describe(T*)` and its name,
+// `constexpr const char* described_name(T*)`, beside itself (KELTA_DESCRIBED); found by
+// argument-dependent or ordinary lookup.
 template <class T> constexpr const Type* type_of() {
     return describe(static_cast<T*>(nullptr));
 }

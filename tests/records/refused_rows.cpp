@@ -29,6 +29,9 @@ struct fixture_call {
         Array<fixture_item> items;
         NTSTATUS result;
     } out;
+#if defined(FAULT_MEMBER_BESIDE_THE_PARTS)
+    uint32_t stray;
+#endif
 };
 KELTA_DESCRIBED(fixture_call)
 

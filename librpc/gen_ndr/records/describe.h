@@ -38,15 +38,20 @@ template <class T, size_t N = 0> constexpr size_t member_count() {
 
 // The members of record T that have rows: all of a structure's, all of a union's but its
 // `arm`, and the parameters of an operation, that is the members of its `in` and `out` parts
-// (an operation of no input has no `in`).
+// (an operation of no input has no `in`). A member beside an operation's parts has no row
+// that could name it, so it makes the count one no table matches.
 template <class T, Shape S> constexpr size_t members_with_rows() {
     if constexpr (S == Shape::operation) {
-        size_t n = 0;
-        if constexpr (requires { T::in; })
+        size_t parts = 0, n = 0;
+        if constexpr (requires { T::in; }) {
+            parts++;
             n += member_count<decltype(T::in)>();
-        if constexpr (requires { T::out; })
+        }
+        if constexpr (requires { T::out; }) {
+            parts++;
             n += member_count<decltype(T::out)>();
-        return n;
+        }
+        return member_count<T>() == parts ? n : SIZE_MAX;
     } else {
         return member_count<T>() - (S == Shape::union_ ? 1 : 0);
     }
