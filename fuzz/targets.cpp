@@ -14,7 +14,7 @@ using kelta::Type;
 namespace fuzz {
 namespace {
 
-#define FUZZ_TYPE(T, name) &T##_desc,
+#define FUZZ_TYPE(T) &T##_desc,
 const Type* const kTypes[] = {NETLOGON_DATA_TYPES(FUZZ_TYPE) NETLOGON_OPERATIONS(FUZZ_TYPE)
                                   DORVEX_DATA_TYPES(FUZZ_TYPE) DORVEX_OPERATIONS(FUZZ_TYPE)};
 #undef FUZZ_TYPE

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace kelta {
@@ -84,8 +85,8 @@ enum class Kind : uint8_t {
 enum : uint16_t {
     F_REQUIRED = 1 << 0,   // text/structure that refuses None (reference pointer)
     F_UTF8 = 1 << 1,       // text is UTF-8 on the wire (base type uint8)
-    F_IN = 1 << 2,         // operation member of the input part
-    F_OUT = 1 << 3,        // operation member of the output part
+    F_IN = 1 << 2,         // operation member of the input part: its path is "in.x"
+    F_OUT = 1 << 3,        // operation member of the output part: its path is "out.x"
     F_HIDDEN = 1 << 4,     // operation length parameter set from its list argument
     F_SID2 = 1 << 5,       // dom_sid2: a word with the sub-authority count precedes the SID
     F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; the maximum the larger of the count and
@@ -133,6 +134,12 @@ constexpr uint64_t items_by(Count rule, uint64_t v) {
     return v;
 }
 
+// Never defined, and called only where a row breaks a rule of the row format. Rows are worked
+// out at compile time, so such a row stops the build with the rule's name in the error.
+void side_comes_from_the_row_path();
+void base_type_repeats_what_the_row_holds();
+void number_row_names_its_base_type();
+
 struct Member {
     const char* name;
     const char* base; // base type name for doc strings
@@ -167,6 +174,8 @@ struct Member {
         return m;
     }
     constexpr Member with(uint16_t f) const {
+        if (f & (F_IN | F_OUT))
+            side_comes_from_the_row_path();
         Member m = *this;
         m.flags |= f;
         return m;
@@ -235,8 +244,9 @@ template <class T> struct is_ptrcell<PtrCell<T>> : std::true_type { using item =
 template <class T, class = void> struct is_union_record : std::false_type {};
 template <class T> struct is_union_record<T, std::void_t<typename T::kelta_union>> : std::true_type {};
 
-// Each record type declares `constexpr const kelta::Type* describe(T*)` beside itself
-// (KELTA_DESCRIBED); found by argument-dependent or ordinary lookup.
+// Each record type declares `constexpr const kelta::Type* describe(T*)` and its name,
+// `constexpr const char* described_name(T*)`, beside itself (KELTA_DESCRIBED); found by
+// argument-dependent or ordinary lookup.
 template <class T> constexpr const Type* type_of() {
     return describe(static_cast<T*>(nullptr));
 }
@@ -290,40 +300,59 @@ constexpr bool is_integer_kind(Kind k) {
     return k <= Kind::ntstatus;
 }
 
-template <class T> constexpr const Type* item_type() {
+// Points a row at the record T that its member holds, points to or lists. Unless the row
+// says another, the record's name is the row's base type.
+template <class T> constexpr void hold(Member& m) {
+    m.type = type_of<T>();
+    m.base = described_name(static_cast<T*>(nullptr));
+}
+template <class T> constexpr void hold_items(Member& m) {
     if constexpr (std::is_class_v<T> && !std::is_same_v<T, DATA_BLOB> && !std::is_same_v<T, TextCell>)
-        return type_of<T>();
-    else
-        return nullptr;
+        hold<T>(m);
 }
 
-template <class F> constexpr Member row(const char* name, const char* base, uint32_t offset) {
-    Member m{name, base, offset, Kind::u8};
+constexpr bool is_text_kind(Kind k) {
+    return k == Kind::text || k == Kind::textcell;
+}
+
+// The part of an operation that a row belongs to, as its path says: "in.x" or "out.x".
+constexpr uint16_t side_of(std::string_view path) {
+    return path.starts_with("in.") ? F_IN : path.starts_with("out.") ? F_OUT : 0;
+}
+
+// The row of a member of C++ type F at `offset`, named by its path. `base`, the base type that
+// doc strings show, is said only where it tells something: a number names its own (an
+// enumeration, a bit set, NTTIME, ...), a text one other than its characters' width, a
+// SID pointer "dom_sid2". Every other row takes it from what it holds: the record's name,
+// "DATA_BLOB", or a text's width once its flags are known (`finished`).
+template <class F> constexpr Member row(const char* path, uint32_t offset, const char* base = nullptr) {
+    Member m{path, nullptr, offset, Kind::u8};
+    m.flags = side_of(path);
     m.size = sizeof(F);
     if constexpr (is_ptr<F>::value) {
         m.kind = Kind::pointer;
-        m.type = type_of<typename is_ptr<F>::item>();
+        hold<typename is_ptr<F>::item>(m);
     } else if constexpr (is_array<F>::value) {
         using I = typename is_array<F>::item;
         m.kind = Kind::array;
         m.item = scalar_kind<I>();
         m.size = sizeof(I);
-        m.type = item_type<I>();
+        hold_items<I>(m);
     } else if constexpr (is_ptrcell<F>::value) {
         m.kind = Kind::ptrcell;
-        m.type = type_of<typename is_ptrcell<F>::item>();
+        hold<typename is_ptrcell<F>::item>(m);
     } else if constexpr (std::is_array_v<F>) {
         using I = std::remove_extent_t<F>;
         m.kind = Kind::fixed;
         m.item = scalar_kind<I>();
         m.extent = std::extent_v<F>;
         m.size = sizeof(I);
-        m.type = item_type<I>();
+        hold_items<I>(m);
     } else if constexpr (std::is_pointer_v<F> && !std::is_same_v<F, const char*>) {
         using I = std::remove_pointer_t<F>;
         if constexpr (is_union_record<I>::value) {
             m.kind = Kind::unionref;
-            m.type = type_of<I>();
+            hold<I>(m);
         } else {
             m.kind = Kind::intref;
             m.item = scalar_kind<I>();
@@ -333,9 +362,32 @@ template <class F> constexpr Member row(const char* name, const char* base, uint
         constexpr Kind k = scalar_kind<F>();
         m.kind = k;
         if constexpr (k == Kind::embedded || k == Kind::union_)
-            m.type = type_of<F>();
+            hold<F>(m);
+        else if constexpr (k == Kind::blob)
+            m.base = "DATA_BLOB";
     }
+    if (base && m.base && std::string_view(base) == m.base)
+        base_type_repeats_what_the_row_holds();
+    if (base)
+        m.base = base;
+    else if (!m.base && !is_text_kind(m.kind))
+        number_row_names_its_base_type();
     return m;
+}
+
+// A table of rows as KELTA_ROWS makes it, with what only all of a row's flags decide filled
+// in: a text's base type is the width of its characters on the wire.
+template <size_t N> constexpr std::array<Member, N> finished(std::array<Member, N> rows) {
+    for (Member& m : rows) {
+        if (!is_text_kind(m.kind))
+            continue;
+        const char* width = (m.flags & F_UTF8) ? "uint8" : "uint16";
+        if (m.base && std::string_view(m.base) == width)
+            base_type_repeats_what_the_row_holds();
+        if (!m.base)
+            m.base = width;
+    }
+    return rows;
 }
 
 // The argument packer of a client call has this many targets, so no operation may take more

@@ -24,7 +24,7 @@ namespace {
 // records that they embed.
 const std::vector<const Type*>& described() {
     static const std::vector<const Type*> all = [] {
-#define HARNESS_TYPE(T, name) &::T##_desc,
+#define HARNESS_TYPE(T) &::T##_desc,
         std::vector<const Type*> todo = {NETLOGON_DATA_TYPES(HARNESS_TYPE) NETLOGON_OPERATIONS(HARNESS_TYPE)
                                              DORVEX_DATA_TYPES(HARNESS_TYPE) DORVEX_OPERATIONS(HARNESS_TYPE)};
 #undef HARNESS_TYPE

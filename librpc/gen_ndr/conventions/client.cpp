@@ -1,5 +1,6 @@
 #include "librpc/gen_ndr/conventions/client.h"
 
+#include <cstring>
 #include <deque>
 
 namespace kelta {
@@ -14,6 +15,10 @@ const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint
 const char* method_doc(const Type* op, const char* name) {
     static std::deque<std::string> docs; // a deque never moves what it holds
     return docs.emplace_back(call_doc(op, name)).c_str();
+}
+
+const char* name_in_module(const Type* t) {
+    return std::strchr(t->py_name, '.') + 1;
 }
 
 void make_connection_type(PyTypeObject* py, const ClientTypes& c) {

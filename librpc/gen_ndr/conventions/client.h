@@ -17,6 +17,9 @@ namespace kelta {
 const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint32_t num_calls);
 // "S.<name>(a, b) -> (x, y)" from the operation's rows, kept for the process.
 const char* method_doc(const Type* op, const char* name);
+// The name under which its module registers type `t`, and the method of operation `t`: its
+// Python name past the module's ("netr_SamInfo3" of "netlogon.netr_SamInfo3").
+const char* name_in_module(const Type* t);
 
 // What the connection type and the abstract-syntax type of an interface module are given.
 struct ClientTypes {
@@ -33,9 +36,9 @@ void make_syntax_type(PyTypeObject* py, const ClientTypes& c);
 
 } // namespace kelta
 
-// The stub, packer and unpacker of operation T (a row of an operation list, whose Python name
-// only the method row needs), under the names the method rows list.
-#define KELTA_CLIENT_FUNCTIONS(T, ...)                                                                       \
+// The stub, packer and unpacker of operation T (a row of an operation list), under the names
+// the method rows list.
+#define KELTA_CLIENT_FUNCTIONS(T)                                                                            \
     uint32_t dcerpc_##T##_r(dcerpc_binding_handle* h, TALLOC_CTX*, void* r) {                                \
         return dcerpc_binding_handle_call(h, &T##_desc, r);                                                  \
     }                                                                                                        \
@@ -46,12 +49,12 @@ void make_syntax_type(PyTypeObject* py, const ClientTypes& c);
         return kelta::unpack_results(&T##_desc, r);                                                          \
     }
 // The method row of operation T in interface table `table`.
-#define KELTA_METHOD_ROW(T, name, table)                                                                     \
-    {name,                                                                                                   \
-     kelta::method_doc(&T##_desc, name),                                                                     \
+#define KELTA_METHOD_ROW(T, table)                                                                           \
+    {kelta::name_in_module(&T##_desc),                                                                       \
+     kelta::method_doc(&T##_desc, kelta::name_in_module(&T##_desc)),                                         \
      dcerpc_##T##_r,                                                                                         \
      pack_py_##T##_args_in,                                                                                  \
      unpack_py_##T##_args_out,                                                                               \
      T##_desc.opnum,                                                                                         \
      &table},
-#define KELTA_OPERATION_DESC(T, ...) &T##_desc,
+#define KELTA_OPERATION_DESC(T) &T##_desc,

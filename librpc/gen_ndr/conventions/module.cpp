@@ -146,10 +146,13 @@ PyObject* start_module(const ModuleMakeup& makeup) {
                                        : PyLong_FromUnsignedLongLong(c.value));
         add(module, c.name, v.get());
     }
-    for (const TypeEntry& e : makeup.types)
+    for (const TypeEntry& e : makeup.types) {
+        if (e.t)
+            add(module, name_in_module(e.t), reinterpret_cast<PyObject*>(e.py));
         for (const char* name : e.names)
             if (name)
                 add(module, name, reinterpret_cast<PyObject*>(e.py));
+    }
     return module;
 }
 

@@ -32,7 +32,9 @@ struct Fetch {
 struct TypeEntry {
     const Type* t; // null for the connection and syntax types
     PyTypeObject* py;
-    const char* names[2]; // registration names (the syntax type has two)
+    // What the connection and syntax types register under (the syntax type has two names); a
+    // described type registers under its own Python name.
+    const char* names[2] = {};
     Base base = Base::talloc;
     void (*finish)(PyTypeObject*) = nullptr; // last touches before the type is readied
 };

@@ -12,7 +12,7 @@ const kelta::Type* const operations[] = {DORVEX_OPERATIONS(KELTA_OPERATION_DESC)
 
 } // namespace
 
-#define KELTA_ROW(T, name) KELTA_METHOD_ROW(T, name, ndr_table_dorvex)
+#define KELTA_ROW(T) KELTA_METHOD_ROW(T, ndr_table_dorvex)
 const PyNdrRpcMethodDef py_ndr_dorvex_methods[] = {DORVEX_OPERATIONS(KELTA_ROW){}};
 #undef KELTA_ROW
 

@@ -1,11 +1,11 @@
 #include "librpc/gen_ndr/dorvex/dorvex.h"
 
-#define KELTA_TYPE_OBJECT(T, name) PyTypeObject T##_Type = {};
+#define KELTA_TYPE_OBJECT(T) PyTypeObject T##_Type = {};
 DORVEX_DATA_TYPES(KELTA_TYPE_OBJECT)
 DORVEX_OPERATIONS(KELTA_TYPE_OBJECT)
 #undef KELTA_TYPE_OBJECT
 
-#define KELTA_ENTRY(T, name) {&T##_desc, &T##_Type, {name, nullptr}},
+#define KELTA_ENTRY(T) {&T##_desc, &T##_Type},
 const kelta::TypeEntry dorvex_types[] = {
     DORVEX_DATA_TYPES(KELTA_ENTRY) DORVEX_OPERATIONS(KELTA_ENTRY){
         nullptr, &dorvex_InterfaceType, {"dorvex", nullptr}, kelta::Base::connection},

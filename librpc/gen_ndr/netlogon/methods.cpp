@@ -10,7 +10,7 @@ const kelta::Type* const operations[] = {NETLOGON_OPERATIONS(KELTA_OPERATION_DES
 
 } // namespace
 
-#define KELTA_ROW(T, name) KELTA_METHOD_ROW(T, name, ndr_table_netlogon)
+#define KELTA_ROW(T) KELTA_METHOD_ROW(T, ndr_table_netlogon)
 const PyNdrRpcMethodDef py_ndr_netlogon_methods[] = {NETLOGON_OPERATIONS(KELTA_ROW){}};
 #undef KELTA_ROW
 

@@ -6,7 +6,7 @@
 #include "librpc/gen_ndr/conventions/module.h"
 #include "librpc/gen_ndr/netlogon/types.h"
 
-#define KELTA_DECLARE_TYPE(T, name) extern PyTypeObject T##_Type;
+#define KELTA_DECLARE_TYPE(T) extern PyTypeObject T##_Type;
 NETLOGON_DATA_TYPES(KELTA_DECLARE_TYPE)
 NETLOGON_OPERATIONS(KELTA_DECLARE_TYPE)
 #undef KELTA_DECLARE_TYPE

@@ -1,11 +1,11 @@
 #include "librpc/gen_ndr/netlogon/netlogon.h"
 
-#define KELTA_TYPE_OBJECT(T, name) PyTypeObject T##_Type = {};
+#define KELTA_TYPE_OBJECT(T) PyTypeObject T##_Type = {};
 NETLOGON_DATA_TYPES(KELTA_TYPE_OBJECT)
 NETLOGON_OPERATIONS(KELTA_TYPE_OBJECT)
 #undef KELTA_TYPE_OBJECT
 
-#define KELTA_ENTRY(T, name) {&T##_desc, &T##_Type, {name, nullptr}},
+#define KELTA_ENTRY(T) {&T##_desc, &T##_Type},
 const kelta::TypeEntry netlogon_types[] = {
     NETLOGON_DATA_TYPES(KELTA_ENTRY) NETLOGON_OPERATIONS(KELTA_ENTRY){
         nullptr, &netlogon_InterfaceType, {"netlogon", nullptr}, kelta::Base::connection},

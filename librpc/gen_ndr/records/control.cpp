@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/control.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
@@ -8,7 +9,7 @@ KELTA_STRUCT(netr_NETLOGON_INFO_1, "netlogon.netr_NETLOGON_INFO_1", 0);
 
 static constexpr auto netr_NETLOGON_INFO_2_rows =
     KELTA_ROWS(netr_NETLOGON_INFO_2, M(flags, "netr_InfoFlags"), M(pdc_connection_status, "WERROR"),
-               M(trusted_dc_name, "uint16"), M(tc_connection_status, "WERROR"));
+               M(trusted_dc_name), M(tc_connection_status, "WERROR"));
 KELTA_STRUCT(netr_NETLOGON_INFO_2, "netlogon.netr_NETLOGON_INFO_2", 0);
 
 static constexpr auto netr_NETLOGON_INFO_3_rows = KELTA_ROWS(
@@ -17,13 +18,11 @@ static constexpr auto netr_NETLOGON_INFO_3_rows = KELTA_ROWS(
 KELTA_STRUCT(netr_NETLOGON_INFO_3, "netlogon.netr_NETLOGON_INFO_3", 0);
 
 static constexpr auto netr_NETLOGON_INFO_4_rows =
-    KELTA_ROWS(netr_NETLOGON_INFO_4, M(trusted_dc_name, "uint16"), M(trusted_domain_name, "uint16"));
+    KELTA_ROWS(netr_NETLOGON_INFO_4, M(trusted_dc_name), M(trusted_domain_name));
 KELTA_STRUCT(netr_NETLOGON_INFO_4, "netlogon.netr_NETLOGON_INFO_4", 0);
 
-static constexpr auto netr_CONTROL_QUERY_INFORMATION_rows = KELTA_ROWS(
-    netr_CONTROL_QUERY_INFORMATION, M(info1, "netr_NETLOGON_INFO_1"), M(info2, "netr_NETLOGON_INFO_2"),
-    M(info3, "netr_NETLOGON_INFO_3"), M(info4, "netr_NETLOGON_INFO_4"));
-static_assert(netr_CONTROL_QUERY_INFORMATION_rows.size() == 4, "one slot for each of levels 1 to 4");
+static constexpr auto netr_CONTROL_QUERY_INFORMATION_rows =
+    KELTA_ROWS(netr_CONTROL_QUERY_INFORMATION, M(info1), M(info2), M(info3), M(info4));
 static constexpr Level netr_CONTROL_QUERY_INFORMATION_levels[] = {
     {1, 0}, {2, 1}, {3, 2}, {4, 3}, {kDefault, -1}};
 KELTA_UNION(netr_CONTROL_QUERY_INFORMATION, "netlogon.netr_CONTROL_QUERY_INFORMATION", 0,
@@ -31,8 +30,7 @@ KELTA_UNION(netr_CONTROL_QUERY_INFORMATION, "netlogon.netr_CONTROL_QUERY_INFORMA
 
 // The text arms are wide strings on the wire, like every text of this interface.
 static constexpr auto netr_CONTROL_DATA_INFORMATION_rows =
-    KELTA_ROWS(netr_CONTROL_DATA_INFORMATION, M(domain, "uint16"), M(debug_level, "uint32"));
-static_assert(netr_CONTROL_DATA_INFORMATION_rows.size() == 2, "one text slot, one number slot");
+    KELTA_ROWS(netr_CONTROL_DATA_INFORMATION, M(domain), M(debug_level, "uint32"));
 static constexpr Level netr_CONTROL_DATA_INFORMATION_levels[] = {
     {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {0xfffe, 1}, {kDefault, -1}};
 KELTA_UNION(netr_CONTROL_DATA_INFORMATION, "netlogon.netr_CONTROL_DATA_INFORMATION", 0,

@@ -3,7 +3,7 @@
 // code selects.
 #pragma once
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "librpc/gen_ndr/records/record.h"
 
 using kelta::Ptr;
 

@@ -1,31 +1,25 @@
 #include "librpc/gen_ndr/records/delta_records.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
 static constexpr auto netr_DELTA_DOMAIN_rows = KELTA_ROWS(
-    netr_DELTA_DOMAIN, M(domain_name, "lsa_String"), M(oem_information, "lsa_String"),
-    M(force_logoff_time, "dlong"), M(min_password_length, "uint16"), M(password_history_length, "uint16"),
-    M(max_password_age, "dlong"), M(min_password_age, "dlong"), M(sequence_num, "udlong"),
-    M(domain_create_time, "NTTIME"), M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"),
-    M(account_lockout, "lsa_BinaryString"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
-    M(unknown4, "lsa_String"), M(logon_to_chgpass, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
-    M(unknown8, "uint32"));
-static_assert(netr_DELTA_DOMAIN_rows.size() == 19);
+    netr_DELTA_DOMAIN, M(domain_name), M(oem_information), M(force_logoff_time, "dlong"),
+    M(min_password_length, "uint16"), M(password_history_length, "uint16"), M(max_password_age, "dlong"),
+    M(min_password_age, "dlong"), M(sequence_num, "udlong"), M(domain_create_time, "NTTIME"),
+    M(SecurityInformation, "uint32"), M(sdbuf), M(account_lockout), M(unknown2), M(unknown3), M(unknown4),
+    M(logon_to_chgpass, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_DOMAIN, "netlogon.netr_DELTA_DOMAIN", 0);
 
 static constexpr auto netr_DELTA_GROUP_rows =
-    KELTA_ROWS(netr_DELTA_GROUP, M(group_name, "lsa_String"), M(rid, "uint32"), M(attributes, "uint32"),
-               M(description, "lsa_String"), M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"),
-               M(unknown1, "lsa_String"), M(unknown2, "lsa_String"), M(unknown3, "lsa_String"),
-               M(unknown4, "lsa_String"), M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"),
-               M(unknown8, "uint32"));
-static_assert(netr_DELTA_GROUP_rows.size() == 14);
+    KELTA_ROWS(netr_DELTA_GROUP, M(group_name), M(rid, "uint32"), M(attributes, "uint32"), M(description),
+               M(SecurityInformation, "uint32"), M(sdbuf), M(unknown1), M(unknown2), M(unknown3), M(unknown4),
+               M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_GROUP, "netlogon.netr_DELTA_GROUP", 0);
 
-static constexpr auto netr_DELTA_RENAME_rows = KELTA_ROWS(
-    netr_DELTA_RENAME, M(OldName, "lsa_String"), M(NewName, "lsa_String"), M(unknown1, "lsa_String"),
-    M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"), M(unknown5, "uint32"),
-    M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
+static constexpr auto netr_DELTA_RENAME_rows =
+    KELTA_ROWS(netr_DELTA_RENAME, M(OldName), M(NewName), M(unknown1), M(unknown2), M(unknown3), M(unknown4),
+               M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_RENAME, "netlogon.netr_DELTA_RENAME", 0);
 
 static constexpr auto netr_DELTA_GROUP_MEMBER_rows =
@@ -35,20 +29,17 @@ static constexpr auto netr_DELTA_GROUP_MEMBER_rows =
 KELTA_STRUCT(netr_DELTA_GROUP_MEMBER, "netlogon.netr_DELTA_GROUP_MEMBER", 0);
 
 static constexpr auto netr_DELTA_ALIAS_rows =
-    KELTA_ROWS(netr_DELTA_ALIAS, M(alias_name, "lsa_String"), M(rid, "uint32"),
-               M(SecurityInformation, "uint32"), M(sdbuf, "sec_desc_buf"), M(description, "lsa_String"),
-               M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
-               M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
-static_assert(netr_DELTA_ALIAS_rows.size() == 12);
+    KELTA_ROWS(netr_DELTA_ALIAS, M(alias_name), M(rid, "uint32"), M(SecurityInformation, "uint32"), M(sdbuf),
+               M(description), M(unknown2), M(unknown3), M(unknown4), M(unknown5, "uint32"),
+               M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_ALIAS, "netlogon.netr_DELTA_ALIAS", 0);
 
 static constexpr auto netr_DELTA_ALIAS_MEMBER_rows =
-    KELTA_ROWS(netr_DELTA_ALIAS_MEMBER, M(sids, "lsa_SidArray"), M(unknown1, "uint32"), M(unknown2, "uint32"),
+    KELTA_ROWS(netr_DELTA_ALIAS_MEMBER, M(sids), M(unknown1, "uint32"), M(unknown2, "uint32"),
                M(unknown3, "uint32"), M(unknown4, "uint32"));
 KELTA_STRUCT(netr_DELTA_ALIAS_MEMBER, "netlogon.netr_DELTA_ALIAS_MEMBER", 0);
 
 static constexpr auto netr_DELTA_DELETE_USER_rows =
-    KELTA_ROWS(netr_DELTA_DELETE_USER, M(account_name, "uint16"), M(unknown1, "lsa_String"),
-               M(unknown2, "lsa_String"), M(unknown3, "lsa_String"), M(unknown4, "lsa_String"),
+    KELTA_ROWS(netr_DELTA_DELETE_USER, M(account_name), M(unknown1), M(unknown2), M(unknown3), M(unknown4),
                M(unknown5, "uint32"), M(unknown6, "uint32"), M(unknown7, "uint32"), M(unknown8, "uint32"));
 KELTA_STRUCT(netr_DELTA_DELETE_USER, "netlogon.netr_DELTA_DELETE_USER", 0);

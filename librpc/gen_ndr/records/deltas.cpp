@@ -1,14 +1,11 @@
 #include "librpc/gen_ndr/records/deltas.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
 static constexpr auto netr_DELTA_UNION_rows =
-    KELTA_ROWS(netr_DELTA_UNION, M(domain, "netr_DELTA_DOMAIN"), M(group, "netr_DELTA_GROUP"),
-               M(rename_group, "netr_DELTA_RENAME"), M(user, "netr_DELTA_USER"),
-               M(group_member, "netr_DELTA_GROUP_MEMBER"), M(alias, "netr_DELTA_ALIAS"),
-               M(alias_member, "netr_DELTA_ALIAS_MEMBER"), M(policy, "netr_DELTA_POLICY"),
-               M(trusted_domain, "netr_DELTA_TRUSTED_DOMAIN"), M(account, "netr_DELTA_ACCOUNT"),
-               M(secret, "netr_DELTA_SECRET"), M(delete_group, "netr_DELTA_DELETE_USER"),
+    KELTA_ROWS(netr_DELTA_UNION, M(domain), M(group), M(rename_group), M(user), M(group_member), M(alias),
+               M(alias_member), M(policy), M(trusted_domain), M(account), M(secret), M(delete_group),
                M(modified_count, "64-bit unsigned integer"));
 // Every level a NETR_DELTA_* constant names, in order; the six deletions that carry no
 // record are empty, and so is every level no constant names.
@@ -17,27 +14,23 @@ static constexpr Level netr_DELTA_UNION_levels[] = {
     {9, 5},   {10, -1}, {11, 2},  {12, 6},  {13, 7},  {14, 8},  {15, -1},       {16, 9},
     {17, -1}, {18, 10}, {19, -1}, {20, 11}, {21, 11}, {22, 12}, {kDefault, -1},
 };
-static_assert(netr_DELTA_UNION_rows.size() == 13, "one slot per distinct arm");
 static_assert(std::size(netr_DELTA_UNION_levels) == 23);
 KELTA_UNION(netr_DELTA_UNION, "netlogon.netr_DELTA_UNION", T_LEVEL16, netr_DELTA_UNION_levels);
 
-static constexpr auto netr_DELTA_ID_UNION_rows =
-    KELTA_ROWS(netr_DELTA_ID_UNION, M(rid, "32-bit unsigned integer"), M(sid, "dom_sid").with(F_SID2),
-               M(name, "string"));
+static constexpr auto netr_DELTA_ID_UNION_rows = KELTA_ROWS(
+    netr_DELTA_ID_UNION, M(rid, "32-bit unsigned integer"), M(sid).with(F_SID2), M(name, "string"));
 static constexpr Level netr_DELTA_ID_UNION_levels[] = {
     {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0},
     {12, 0}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 2}, {19, 2}, {20, 0}, {21, 0}, {kDefault, -1},
 };
-static_assert(netr_DELTA_ID_UNION_rows.size() == 3, "one slot per distinct arm");
 static_assert(std::size(netr_DELTA_ID_UNION_levels) == 22);
 KELTA_UNION(netr_DELTA_ID_UNION, "netlogon.netr_DELTA_ID_UNION", T_LEVEL16, netr_DELTA_ID_UNION_levels);
 
 static constexpr auto netr_DELTA_ENUM_rows =
-    KELTA_ROWS(netr_DELTA_ENUM, M(delta_type, "netr_DeltaEnum"),
-               M(delta_id_union, "netr_DELTA_ID_UNION").on(OFF(delta_type)),
-               M(delta_union, "netr_DELTA_UNION").on(OFF(delta_type)));
+    KELTA_ROWS(netr_DELTA_ENUM, M(delta_type, "netr_DeltaEnum"), M(delta_id_union).on(OFF(delta_type)),
+               M(delta_union).on(OFF(delta_type)));
 KELTA_STRUCT(netr_DELTA_ENUM, "netlogon.netr_DELTA_ENUM", 0);
 
-static constexpr auto netr_DELTA_ENUM_ARRAY_rows = KELTA_ROWS(
-    netr_DELTA_ENUM_ARRAY, M(num_deltas, "uint32"), M(delta_enum, "netr_DELTA_ENUM").by(OFF(num_deltas)));
+static constexpr auto netr_DELTA_ENUM_ARRAY_rows =
+    KELTA_ROWS(netr_DELTA_ENUM_ARRAY, M(num_deltas, "uint32"), M(delta_enum).by(OFF(num_deltas)));
 KELTA_STRUCT(netr_DELTA_ENUM_ARRAY, "netlogon.netr_DELTA_ENUM_ARRAY", 0);

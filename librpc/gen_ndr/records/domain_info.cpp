@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/domain_info.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
@@ -7,22 +8,19 @@ static constexpr auto netr_trust_extension_info_rows =
                M(trust_type, "lsa_TrustType"), M(trust_attributes, "lsa_TrustAttributes"));
 KELTA_STRUCT(netr_trust_extension_info, "netlogon.netr_trust_extension_info", 0);
 
-static constexpr auto netr_trust_extension_rows =
-    KELTA_ROWS(netr_trust_extension, M(length, "uint3264"), M(dummy, "uint3264"), M(size, "uint3264"),
-               M(info, "netr_trust_extension_info"));
+static constexpr auto netr_trust_extension_rows = KELTA_ROWS(
+    netr_trust_extension, M(length, "uint3264"), M(dummy, "uint3264"), M(size, "uint3264"), M(info));
 KELTA_STRUCT(netr_trust_extension, "netlogon.netr_trust_extension", T_NO_PAD);
 
-static constexpr auto netr_trust_extension_container_rows = KELTA_ROWS(
-    netr_trust_extension_container, M(length, "uint16"), M(size, "uint16"), M(info, "netr_trust_extension"));
+static constexpr auto netr_trust_extension_container_rows =
+    KELTA_ROWS(netr_trust_extension_container, M(length, "uint16"), M(size, "uint16"), M(info));
 KELTA_STRUCT(netr_trust_extension_container, "netlogon.netr_trust_extension_container", 0);
 
-static constexpr auto netr_OneDomainInfo_rows = KELTA_ROWS(
-    netr_OneDomainInfo, M(domainname, "lsa_StringLarge"), M(dns_domainname, "lsa_StringLarge"),
-    M(dns_forestname, "lsa_StringLarge"), M(domain_guid, "GUID"), M(domain_sid, "dom_sid2").with(F_SID2),
-    M(trust_extension, "netr_trust_extension_container"), M(dummy_string2, "lsa_StringLarge"),
-    M(dummy_string3, "lsa_StringLarge"), M(dummy_string4, "lsa_StringLarge"), M(dummy_long1, "uint32"),
-    M(dummy_long2, "uint32"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_OneDomainInfo_rows.size() == 13);
+static constexpr auto netr_OneDomainInfo_rows =
+    KELTA_ROWS(netr_OneDomainInfo, M(domainname), M(dns_domainname), M(dns_forestname), M(domain_guid),
+               M(domain_sid, "dom_sid2").with(F_SID2), M(trust_extension), M(dummy_string2), M(dummy_string3),
+               M(dummy_string4), M(dummy_long1, "uint32"), M(dummy_long2, "uint32"), M(dummy_long3, "uint32"),
+               M(dummy_long4, "uint32"));
 KELTA_STRUCT(netr_OneDomainInfo, "netlogon.netr_OneDomainInfo", 0);
 
 static constexpr auto netr_LsaPolicyInformation_rows =
@@ -30,13 +28,10 @@ static constexpr auto netr_LsaPolicyInformation_rows =
 KELTA_STRUCT(netr_LsaPolicyInformation, "netlogon.netr_LsaPolicyInformation", 0);
 
 static constexpr auto netr_DomainInformation_rows = KELTA_ROWS(
-    netr_DomainInformation, M(primary_domain, "netr_OneDomainInfo"), M(trusted_domain_count, "uint32"),
-    M(trusted_domains, "netr_OneDomainInfo").by(OFF(trusted_domain_count)),
-    M(lsa_policy, "netr_LsaPolicyInformation"), M(dns_hostname, "lsa_StringLarge"),
-    M(dummy_string2, "lsa_StringLarge"), M(dummy_string3, "lsa_StringLarge"),
-    M(dummy_string4, "lsa_StringLarge"), M(workstation_flags, "netr_WorkstationFlags"),
+    netr_DomainInformation, M(primary_domain), M(trusted_domain_count, "uint32"),
+    M(trusted_domains).by(OFF(trusted_domain_count)), M(lsa_policy), M(dns_hostname), M(dummy_string2),
+    M(dummy_string3), M(dummy_string4), M(workstation_flags, "netr_WorkstationFlags"),
     M(supported_enc_types, "kerb_EncTypes"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_DomainInformation_rows.size() == 12);
 KELTA_STRUCT(netr_DomainInformation, "netlogon.netr_DomainInformation", 0);
 
 static constexpr auto netr_OsVersionInfoEx_rows =
@@ -48,32 +43,25 @@ static constexpr auto netr_OsVersionInfoEx_rows =
 KELTA_STRUCT(netr_OsVersionInfoEx, "netlogon.netr_OsVersionInfoEx", 0);
 
 static constexpr auto netr_OsVersion_rows =
-    KELTA_ROWS(netr_OsVersion, M(length, "uint3264"), M(dummy, "uint3264"), M(size, "uint3264"),
-               M(os, "netr_OsVersionInfoEx"));
+    KELTA_ROWS(netr_OsVersion, M(length, "uint3264"), M(dummy, "uint3264"), M(size, "uint3264"), M(os));
 KELTA_STRUCT(netr_OsVersion, "netlogon.netr_OsVersion", T_NO_PAD);
 
 static constexpr auto netr_OsVersionContainer_rows =
-    KELTA_ROWS(netr_OsVersionContainer, M(length, "uint16"), M(size, "uint16"), M(os, "netr_OsVersion"));
+    KELTA_ROWS(netr_OsVersionContainer, M(length, "uint16"), M(size, "uint16"), M(os));
 KELTA_STRUCT(netr_OsVersionContainer, "netlogon.netr_OsVersionContainer", 0);
 
-static constexpr auto netr_WorkstationInformation_rows = KELTA_ROWS(
-    netr_WorkstationInformation, M(lsa_policy, "netr_LsaPolicyInformation"), M(dns_hostname, "uint16"),
-    M(sitename, "uint16"), M(dummy1, "uint16"), M(dummy2, "uint16"), M(dummy3, "uint16"), M(dummy4, "uint16"),
-    M(os_version, "netr_OsVersionContainer"), M(os_name, "lsa_String"), M(dummy_string3, "lsa_String"),
-    M(dummy_string4, "lsa_String"), M(workstation_flags, "netr_WorkstationFlags"),
-    M(supported_enc_types, "kerb_EncTypes"), M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
-static_assert(netr_WorkstationInformation_rows.size() == 15);
+static constexpr auto netr_WorkstationInformation_rows =
+    KELTA_ROWS(netr_WorkstationInformation, M(lsa_policy), M(dns_hostname), M(sitename), M(dummy1), M(dummy2),
+               M(dummy3), M(dummy4), M(os_version), M(os_name), M(dummy_string3), M(dummy_string4),
+               M(workstation_flags, "netr_WorkstationFlags"), M(supported_enc_types, "kerb_EncTypes"),
+               M(dummy_long3, "uint32"), M(dummy_long4, "uint32"));
 KELTA_STRUCT(netr_WorkstationInformation, "netlogon.netr_WorkstationInformation", 0);
 
-static constexpr auto netr_DomainInfo_rows =
-    KELTA_ROWS(netr_DomainInfo, M(domain_info, "netr_DomainInformation"),
-               M(lsa_policy_info, "netr_LsaPolicyInformation"));
-static_assert(netr_DomainInfo_rows.size() == 2, "levels 1 and 2 hold different records");
+static constexpr auto netr_DomainInfo_rows = KELTA_ROWS(netr_DomainInfo, M(domain_info), M(lsa_policy_info));
 static constexpr Level netr_DomainInfo_levels[] = {{1, 0}, {2, 1}};
 KELTA_UNION(netr_DomainInfo, "netlogon.netr_DomainInfo", 0, netr_DomainInfo_levels);
 
 // Level 2 (`lsa_policy_info`) shares the slot of level 1: the same record type.
-static constexpr auto netr_WorkstationInfo_rows =
-    KELTA_ROWS(netr_WorkstationInfo, M(workstation_info, "netr_WorkstationInformation"));
+static constexpr auto netr_WorkstationInfo_rows = KELTA_ROWS(netr_WorkstationInfo, M(workstation_info));
 static constexpr Level netr_WorkstationInfo_levels[] = {{1, 0}, {2, 0}};
 KELTA_UNION(netr_WorkstationInfo, "netlogon.netr_WorkstationInfo", 0, netr_WorkstationInfo_levels);

@@ -1,81 +1,61 @@
 #include "librpc/gen_ndr/records/op_dc_location.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
 static constexpr auto netr_GetDcName_rows =
-    KELTA_ROWS(netr_GetDcName, M(in.logon_server, "uint16").with(F_IN | F_REQUIRED),
-               M(in.domainname, "uint16").with(F_IN), M(out.dcname, "uint16").with(F_OUT),
-               M(out.result, "WERROR").with(F_OUT | F_RESULT));
+    KELTA_ROWS(netr_GetDcName, M(in.logon_server).with(F_REQUIRED), M(in.domainname), M(out.dcname),
+               M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_GetDcName, "netlogon.netr_GetDcName", 11);
 
-static constexpr auto netr_GetAnyDCName_rows = KELTA_ROWS(
-    netr_GetAnyDCName, M(in.logon_server, "uint16").with(F_IN), M(in.domainname, "uint16").with(F_IN),
-    M(out.dcname, "uint16").with(F_OUT), M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_GetAnyDCName_rows =
+    KELTA_ROWS(netr_GetAnyDCName, M(in.logon_server), M(in.domainname), M(out.dcname),
+               M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_GetAnyDCName, "netlogon.netr_GetAnyDCName", 13);
 
-static constexpr auto netr_DsRGetDCName_rows = KELTA_ROWS(
-    netr_DsRGetDCName, M(in.server_unc, "uint16").with(F_IN), M(in.domain_name, "uint16").with(F_IN),
-    M(in.domain_guid, "GUID").with(F_IN), M(in.site_guid, "GUID").with(F_IN),
-    M(in.flags, "netr_DsRGetDCName_flags").with(F_IN), M(out.info, "netr_DsRGetDCNameInfo").with(F_OUT),
-    M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsRGetDCName_rows =
+    KELTA_ROWS(netr_DsRGetDCName, M(in.server_unc), M(in.domain_name), M(in.domain_guid), M(in.site_guid),
+               M(in.flags, "netr_DsRGetDCName_flags"), M(out.info), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRGetDCName, "netlogon.netr_DsRGetDCName", 20);
 
-static constexpr auto netr_DsRGetDCNameEx_rows = KELTA_ROWS(
-    netr_DsRGetDCNameEx, M(in.server_unc, "uint16").with(F_IN), M(in.domain_name, "uint16").with(F_IN),
-    M(in.domain_guid, "GUID").with(F_IN), M(in.site_name, "uint16").with(F_IN),
-    M(in.flags, "netr_DsRGetDCName_flags").with(F_IN), M(out.info, "netr_DsRGetDCNameInfo").with(F_OUT),
-    M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsRGetDCNameEx_rows =
+    KELTA_ROWS(netr_DsRGetDCNameEx, M(in.server_unc), M(in.domain_name), M(in.domain_guid), M(in.site_name),
+               M(in.flags, "netr_DsRGetDCName_flags"), M(out.info), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRGetDCNameEx, "netlogon.netr_DsRGetDCNameEx", 27);
 
 static constexpr auto netr_DsRGetSiteName_rows =
-    KELTA_ROWS(netr_DsRGetSiteName, M(in.computer_name, "uint16").with(F_IN),
-               M(out.site, "uint16").with(F_OUT), M(out.result, "WERROR").with(F_OUT | F_RESULT));
+    KELTA_ROWS(netr_DsRGetSiteName, M(in.computer_name), M(out.site), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRGetSiteName, "netlogon.netr_DsRGetSiteName", 28);
 
 static constexpr auto netr_DsRAddressToSitenamesW_rows = KELTA_ROWS(
-    netr_DsRAddressToSitenamesW, M(in.server_name, "uint16").with(F_IN),
-    M(in.count, "uint32").with(F_IN | F_HIDDEN),
-    M(in.addresses, "netr_DsRAddress").by(OFF(in.count)).with(F_IN | F_REQUIRED),
-    M(out.ctr, "netr_DsRAddressToSitenamesWCtr").with(F_OUT), M(out.result, "WERROR").with(F_OUT | F_RESULT));
+    netr_DsRAddressToSitenamesW, M(in.server_name), M(in.count, "uint32").with(F_HIDDEN),
+    M(in.addresses).by(OFF(in.count)).with(F_REQUIRED), M(out.ctr), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRAddressToSitenamesW, "netlogon.netr_DsRAddressToSitenamesW", 33);
 
-static constexpr auto netr_DsRGetDCNameEx2_rows = KELTA_ROWS(
-    netr_DsRGetDCNameEx2, M(in.server_unc, "uint16").with(F_IN), M(in.client_account, "uint16").with(F_IN),
-    M(in.mask, "samr_AcctFlags").with(F_IN), M(in.domain_name, "uint16").with(F_IN),
-    M(in.domain_guid, "GUID").with(F_IN), M(in.site_name, "uint16").with(F_IN),
-    M(in.flags, "netr_DsRGetDCName_flags").with(F_IN), M(out.info, "netr_DsRGetDCNameInfo").with(F_OUT),
-    M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsRGetDCNameEx2_rows =
+    KELTA_ROWS(netr_DsRGetDCNameEx2, M(in.server_unc), M(in.client_account), M(in.mask, "samr_AcctFlags"),
+               M(in.domain_name), M(in.domain_guid), M(in.site_name), M(in.flags, "netr_DsRGetDCName_flags"),
+               M(out.info), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRGetDCNameEx2, "netlogon.netr_DsRGetDCNameEx2", 34);
 
-static constexpr auto netr_DsRAddressToSitenamesExW_rows =
-    KELTA_ROWS(netr_DsRAddressToSitenamesExW, M(in.server_name, "uint16").with(F_IN),
-               M(in.count, "uint32").with(F_IN | F_HIDDEN),
-               M(in.addresses, "netr_DsRAddress").by(OFF(in.count)).with(F_IN | F_REQUIRED),
-               M(out.ctr, "netr_DsRAddressToSitenamesExWCtr").with(F_OUT),
-               M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsRAddressToSitenamesExW_rows = KELTA_ROWS(
+    netr_DsRAddressToSitenamesExW, M(in.server_name), M(in.count, "uint32").with(F_HIDDEN),
+    M(in.addresses).by(OFF(in.count)).with(F_REQUIRED), M(out.ctr), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsRAddressToSitenamesExW, "netlogon.netr_DsRAddressToSitenamesExW", 37);
 
-static constexpr auto netr_DsrGetDcSiteCoverageW_rows =
-    KELTA_ROWS(netr_DsrGetDcSiteCoverageW, M(in.server_name, "uint16").with(F_IN),
-               M(out.ctr, "DcSitesCtr").with(F_OUT), M(out.result, "WERROR").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsrGetDcSiteCoverageW_rows = KELTA_ROWS(
+    netr_DsrGetDcSiteCoverageW, M(in.server_name), M(out.ctr), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsrGetDcSiteCoverageW, "netlogon.netr_DsrGetDcSiteCoverageW", 38);
 
 static constexpr auto netr_DsrDeregisterDNSHostRecords_rows =
-    KELTA_ROWS(netr_DsrDeregisterDNSHostRecords, M(in.server_name, "uint16").with(F_IN),
-               M(in.domain, "uint16").with(F_IN), M(in.domain_guid, "GUID").with(F_IN),
-               M(in.dsa_guid, "GUID").with(F_IN), M(in.dns_host, "uint16").with(F_IN | F_REQUIRED),
-               M(out.result, "WERROR").with(F_OUT | F_RESULT));
-static_assert(netr_DsrDeregisterDNSHostRecords_rows.size() == 6);
+    KELTA_ROWS(netr_DsrDeregisterDNSHostRecords, M(in.server_name), M(in.domain), M(in.domain_guid),
+               M(in.dsa_guid), M(in.dns_host).with(F_REQUIRED), M(out.result, "WERROR").with(F_RESULT));
 KELTA_OPERATION(netr_DsrDeregisterDNSHostRecords, "netlogon.netr_DsrDeregisterDNSHostRecords", 41);
 
-static constexpr auto netr_DsrUpdateReadOnlyServerDnsRecords_rows =
-    KELTA_ROWS(netr_DsrUpdateReadOnlyServerDnsRecords, M(in.server_name, "uint16").with(F_IN),
-               M(in.computer_name, "uint16").with(F_IN | F_REQUIRED),
-               M(in.credential, "netr_Authenticator").with(F_IN | F_REQUIRED),
-               M(out.return_authenticator, "netr_Authenticator").with(F_OUT | F_REQUIRED),
-               M(in.site_name, "uint16").with(F_IN), M(in.dns_ttl, "uint32").with(F_IN),
-               M(in.dns_names, "NL_DNS_NAME_INFO_ARRAY").with(F_IN | F_REQUIRED),
-               M(out.dns_names, "NL_DNS_NAME_INFO_ARRAY").with(F_OUT | F_REQUIRED),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+static constexpr auto netr_DsrUpdateReadOnlyServerDnsRecords_rows = KELTA_ROWS(
+    netr_DsrUpdateReadOnlyServerDnsRecords, M(in.server_name), M(in.computer_name).with(F_REQUIRED),
+    M(in.credential).with(F_REQUIRED), M(out.return_authenticator).with(F_REQUIRED), M(in.site_name),
+    M(in.dns_ttl, "uint32"), M(in.dns_names).with(F_REQUIRED), M(out.dns_names).with(F_REQUIRED),
+    M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(netr_DsrUpdateReadOnlyServerDnsRecords, "netlogon.netr_DsrUpdateReadOnlyServerDnsRecords",
                 48);

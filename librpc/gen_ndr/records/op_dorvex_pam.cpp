@@ -1,56 +1,40 @@
 #include "librpc/gen_ndr/records/op_dorvex_pam.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
-static constexpr auto dvint_PamAuth_rows =
-    KELTA_ROWS(dvint_PamAuth, M(in.client_name, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.client_pid, "hyper").with(F_IN), M(in.flags, "uint32").with(F_IN),
-               M(in.info, "dvint_AuthUserInfo").with(F_IN | F_REQUIRED),
-               M(in.require_membership_of_sid, "dvint_SidArray").with(F_IN | F_REQUIRED),
-               M(out.validation, "dvint_Validation").with(F_OUT | F_REQUIRED),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+static constexpr auto dvint_PamAuth_rows = KELTA_ROWS(
+    dvint_PamAuth, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(in.flags, "uint32"), M(in.info).with(F_REQUIRED), M(in.require_membership_of_sid).with(F_REQUIRED),
+    M(out.validation).with(F_REQUIRED), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PamAuth, "dorvex.dvint_PamAuth", 21);
 
 static constexpr auto dvint_PamAuthCrap_rows = KELTA_ROWS(
-    dvint_PamAuthCrap, M(in.client_name, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-    M(in.client_pid, "hyper").with(F_IN), M(in.flags, "uint32").with(F_IN),
-    M(in.user, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-    M(in.domain, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-    M(in.workstation, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-    M(in.lm_resp, "DATA_BLOB").with(F_IN | F_SECRET), M(in.nt_resp, "DATA_BLOB").with(F_IN | F_SECRET),
-    M(in.chal, "DATA_BLOB").with(F_IN), M(in.logon_parameters, "uint32").with(F_IN),
-    M(in.require_membership_of_sid, "dvint_SidArray").with(F_IN | F_REQUIRED),
-    M(out.authoritative, "uint8").with(F_OUT),
-    M(out.validation, "dvint_PamAuthCrapValidation").with(F_OUT | F_REQUIRED),
-    M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+    dvint_PamAuthCrap, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(in.flags, "uint32"), M(in.user).with(F_REQUIRED | F_UTF8), M(in.domain).with(F_REQUIRED | F_UTF8),
+    M(in.workstation).with(F_REQUIRED | F_UTF8), M(in.lm_resp).with(F_SECRET), M(in.nt_resp).with(F_SECRET),
+    M(in.chal), M(in.logon_parameters, "uint32"), M(in.require_membership_of_sid).with(F_REQUIRED),
+    M(out.authoritative, "uint8"), M(out.validation).with(F_REQUIRED),
+    M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PamAuthCrap, "dorvex.dvint_PamAuthCrap", 22);
 
-static constexpr auto dvint_PamLogOff_rows =
-    KELTA_ROWS(dvint_PamLogOff, M(in.client_name, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.client_pid, "hyper").with(F_IN), M(in.flags, "uint32").with(F_IN),
-               M(in.user, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.krb5ccname, "uint8").with(F_IN | F_REQUIRED | F_UTF8), M(in.uid, "hyper").with(F_IN),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+static constexpr auto dvint_PamLogOff_rows = KELTA_ROWS(
+    dvint_PamLogOff, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(in.flags, "uint32"), M(in.user).with(F_REQUIRED | F_UTF8), M(in.krb5ccname).with(F_REQUIRED | F_UTF8),
+    M(in.uid, "hyper"), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PamLogOff, "dorvex.dvint_PamLogOff", 23);
 
-static constexpr auto dvint_PamAuthCrapChangePassword_rows =
-    KELTA_ROWS(dvint_PamAuthCrapChangePassword, M(in.client_name, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.client_pid, "hyper").with(F_IN), M(in.user, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.domain, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.new_nt_pswd, "DATA_BLOB").with(F_IN | F_SECRET),
-               M(in.old_nt_hash_enc, "DATA_BLOB").with(F_IN | F_SECRET),
-               M(in.new_lm_pswd, "DATA_BLOB").with(F_IN | F_SECRET),
-               M(in.old_lm_hash_enc, "DATA_BLOB").with(F_IN | F_SECRET),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+static constexpr auto dvint_PamAuthCrapChangePassword_rows = KELTA_ROWS(
+    dvint_PamAuthCrapChangePassword, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(in.user).with(F_REQUIRED | F_UTF8), M(in.domain).with(F_REQUIRED | F_UTF8),
+    M(in.new_nt_pswd).with(F_SECRET), M(in.old_nt_hash_enc).with(F_SECRET), M(in.new_lm_pswd).with(F_SECRET),
+    M(in.old_lm_hash_enc).with(F_SECRET), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PamAuthCrapChangePassword, "dorvex.dvint_PamAuthCrapChangePassword", 24);
 
-static constexpr auto dvint_PamAuthChangePassword_rows =
-    KELTA_ROWS(dvint_PamAuthChangePassword, M(in.client_name, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.client_pid, "hyper").with(F_IN), M(in.flags, "uint32").with(F_IN),
-               M(in.user, "uint8").with(F_IN | F_REQUIRED | F_UTF8),
-               M(in.old_password, "uint8").with(F_IN | F_REQUIRED | F_UTF8 | F_SECRET),
-               M(in.new_password, "uint8").with(F_IN | F_REQUIRED | F_UTF8 | F_SECRET),
-               M(out.dominfo, "samr_DomInfo1").with(F_OUT),
-               M(out.reject_reason, "samPwdChangeReason").with(F_OUT | F_ENUM),
-               M(out.result, "NTSTATUS").with(F_OUT | F_RESULT));
+static constexpr auto dvint_PamAuthChangePassword_rows = KELTA_ROWS(
+    dvint_PamAuthChangePassword, M(in.client_name).with(F_REQUIRED | F_UTF8), M(in.client_pid, "hyper"),
+    M(in.flags, "uint32"), M(in.user).with(F_REQUIRED | F_UTF8),
+    M(in.old_password).with(F_REQUIRED | F_UTF8 | F_SECRET),
+    M(in.new_password).with(F_REQUIRED | F_UTF8 | F_SECRET), M(out.dominfo),
+    M(out.reject_reason, "samPwdChangeReason").with(F_ENUM), M(out.result, "NTSTATUS").with(F_RESULT));
 KELTA_OPERATION(dvint_PamAuthChangePassword, "dorvex.dvint_PamAuthChangePassword", 25);

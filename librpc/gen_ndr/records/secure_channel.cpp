@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/secure_channel.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
@@ -6,12 +7,11 @@ static constexpr auto netr_Credential_rows = KELTA_ROWS(netr_Credential, M(data,
 KELTA_STRUCT(netr_Credential, "netlogon.netr_Credential", T_PUBLIC);
 
 static constexpr auto netr_Authenticator_rows =
-    KELTA_ROWS(netr_Authenticator, M(cred, "netr_Credential"), M(timestamp, "time_t"));
+    KELTA_ROWS(netr_Authenticator, M(cred), M(timestamp, "time_t"));
 KELTA_STRUCT(netr_Authenticator, "netlogon.netr_Authenticator", T_PUBLIC);
 
 static constexpr auto netlogon_server_pipe_state_rows =
-    KELTA_ROWS(netlogon_server_pipe_state, M(client_challenge, "netr_Credential"),
-               M(server_challenge, "netr_Credential"));
+    KELTA_ROWS(netlogon_server_pipe_state, M(client_challenge), M(server_challenge));
 KELTA_STRUCT(netlogon_server_pipe_state, "netlogon.server_pipe_state", T_PUBLIC);
 
 static constexpr auto netr_CryptPassword_rows =

@@ -1,13 +1,13 @@
 #include "librpc/gen_ndr/records/sendtosam.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
 static constexpr auto netr_SendToSamResetBadPasswordCount_rows =
-    KELTA_ROWS(netr_SendToSamResetBadPasswordCount, M(guid, "GUID"));
+    KELTA_ROWS(netr_SendToSamResetBadPasswordCount, M(guid));
 KELTA_STRUCT(netr_SendToSamResetBadPasswordCount, "netlogon.netr_SendToSamResetBadPasswordCount", 0);
 
-static constexpr auto netr_SendToSamMessage_rows =
-    KELTA_ROWS(netr_SendToSamMessage, M(reset_bad_password, "netr_SendToSamResetBadPasswordCount"));
+static constexpr auto netr_SendToSamMessage_rows = KELTA_ROWS(netr_SendToSamMessage, M(reset_bad_password));
 // Every level but 1 is the empty arm; none is refused.
 static constexpr Level netr_SendToSamMessage_levels[] = {{1, 0}, {kDefault, -1}};
 KELTA_UNION(netr_SendToSamMessage, "netlogon.netr_SendToSamMessage", T_NO_LEVEL,
@@ -15,5 +15,5 @@ KELTA_UNION(netr_SendToSamMessage, "netlogon.netr_SendToSamMessage", T_NO_LEVEL,
 
 static constexpr auto netr_SendToSamBase_rows =
     KELTA_ROWS(netr_SendToSamBase, M(message_type, "netr_SendToSamType"), M(message_size, "uint32"),
-               M(message, "netr_SendToSamMessage").on(OFF(message_type)));
+               M(message).on(OFF(message_type)));
 KELTA_STRUCT(netr_SendToSamBase, "netlogon.netr_SendToSamBase", T_PUBLIC);

@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/siblings.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
@@ -7,8 +8,7 @@ static constexpr auto GUID_rows =
                M(clock_seq, "uint8"), M(node, "uint8"));
 KELTA_STRUCT(GUID, "misc.GUID", T_PUBLIC);
 
-static constexpr auto ndr_syntax_id_rows =
-    KELTA_ROWS(ndr_syntax_id, M(uuid, "GUID"), M(if_version, "uint32"));
+static constexpr auto ndr_syntax_id_rows = KELTA_ROWS(ndr_syntax_id, M(uuid), M(if_version, "uint32"));
 KELTA_STRUCT(ndr_syntax_id, "misc.ndr_syntax_id", T_PUBLIC);
 
 static constexpr auto dom_sid_rows = KELTA_ROWS(dom_sid, M(sid_rev_num, "uint8"), M(num_auths, "int8"),
@@ -34,8 +34,8 @@ static constexpr auto samr_RidWithAttribute_rows =
     KELTA_ROWS(samr_RidWithAttribute, M(rid, "uint32"), M(attributes, "samr_GroupAttrs"));
 KELTA_STRUCT(samr_RidWithAttribute, "samr.RidWithAttribute", T_PUBLIC);
 
-static constexpr auto samr_RidWithAttributeArray_rows = KELTA_ROWS(
-    samr_RidWithAttributeArray, M(count, "uint32"), M(rids, "samr_RidWithAttribute").by(OFF(count)));
+static constexpr auto samr_RidWithAttributeArray_rows =
+    KELTA_ROWS(samr_RidWithAttributeArray, M(count, "uint32"), M(rids).by(OFF(count)));
 KELTA_STRUCT(samr_RidWithAttributeArray, "samr.RidWithAttributeArray", T_PUBLIC | T_NO_PAD);
 
 static constexpr auto samr_DomInfo1_rows =
@@ -44,10 +44,10 @@ static constexpr auto samr_DomInfo1_rows =
                M(min_password_age, "dlong"));
 KELTA_STRUCT(samr_DomInfo1, "samr.DomInfo1", T_PUBLIC);
 
-static constexpr auto lsa_String_rows = KELTA_ROWS(lsa_String, M(string, "uint16"));
+static constexpr auto lsa_String_rows = KELTA_ROWS(lsa_String, M(string));
 KELTA_STRUCT(lsa_String, "lsa.String", T_PUBLIC);
 
-static constexpr auto lsa_StringLarge_rows = KELTA_ROWS(lsa_StringLarge, M(string, "uint16"));
+static constexpr auto lsa_StringLarge_rows = KELTA_ROWS(lsa_StringLarge, M(string));
 KELTA_STRUCT(lsa_StringLarge, "lsa.StringLarge", T_PUBLIC);
 
 static constexpr auto lsa_BinaryString_rows = KELTA_ROWS(
@@ -58,29 +58,27 @@ static constexpr auto lsa_SidEntry_rows = KELTA_ROWS(lsa_SidEntry, M(sid, "dom_s
 KELTA_STRUCT(lsa_SidEntry, "lsa.SidEntry", T_PUBLIC);
 
 static constexpr auto lsa_SidArray_rows =
-    KELTA_ROWS(lsa_SidArray, M(count, "uint32"), M(sids, "lsa_SidEntry").by(OFF(count)));
+    KELTA_ROWS(lsa_SidArray, M(count, "uint32"), M(sids).by(OFF(count)));
 KELTA_STRUCT(lsa_SidArray, "lsa.SidArray", T_PUBLIC);
 
 static constexpr auto lsa_RefDomain_rows =
-    KELTA_ROWS(lsa_RefDomain, M(name, "lsa_StringLarge"), M(sid, "dom_sid2").with(F_SID2));
+    KELTA_ROWS(lsa_RefDomain, M(name), M(sid, "dom_sid2").with(F_SID2));
 KELTA_STRUCT(lsa_RefDomain, "lsa.RefDomain", T_PUBLIC);
 
 static constexpr auto lsa_RefDomainList_rows =
-    KELTA_ROWS(lsa_RefDomainList, M(count, "uint32"), M(domains, "lsa_RefDomain").by(OFF(count)),
-               M(max_count, "uint32"));
+    KELTA_ROWS(lsa_RefDomainList, M(count, "uint32"), M(domains).by(OFF(count)), M(max_count, "uint32"));
 KELTA_STRUCT(lsa_RefDomainList, "lsa.RefDomainList", T_PUBLIC);
 
 static constexpr auto lsa_TransName_rows =
-    KELTA_ROWS(lsa_TransName, M(use, "lsa_SidType"), M(name, "lsa_String"), M(domain_index, "uint32"));
+    KELTA_ROWS(lsa_TransName, M(use, "lsa_SidType"), M(name), M(domain_index, "uint32"));
 KELTA_STRUCT(lsa_TransName, "lsa.TransName", T_PUBLIC);
 
 static constexpr auto lsa_TransNameArray_rows =
-    KELTA_ROWS(lsa_TransNameArray, M(count, "uint32"), M(names, "lsa_TransName").by(OFF(count)));
+    KELTA_ROWS(lsa_TransNameArray, M(count, "uint32"), M(names).by(OFF(count)));
 KELTA_STRUCT(lsa_TransNameArray, "lsa.TransNameArray", T_PUBLIC);
 
 static constexpr auto lsa_ForestTrustDomain_rows =
-    KELTA_ROWS(lsa_ForestTrustDomain, M(sid, "dom_sid2").with(F_SID2), M(dns_name, "lsa_StringLarge"),
-               M(netbios_name, "lsa_StringLarge"));
+    KELTA_ROWS(lsa_ForestTrustDomain, M(sid, "dom_sid2").with(F_SID2), M(dns_name), M(netbios_name));
 KELTA_STRUCT(lsa_ForestTrustDomain, "lsa.ForestTrustDomain", T_PUBLIC);
 
 static constexpr auto lsa_ForestTrustBytes_rows =
@@ -88,20 +86,18 @@ static constexpr auto lsa_ForestTrustBytes_rows =
 KELTA_STRUCT(lsa_ForestTrustBytes, "lsa.ForestTrustBytes", T_PUBLIC);
 
 static constexpr auto lsa_ForestTrustData_rows =
-    KELTA_ROWS(lsa_ForestTrustData, M(name, "lsa_StringLarge"), M(domain, "lsa_ForestTrustDomain"),
-               M(bytes, "lsa_ForestTrustBytes"));
+    KELTA_ROWS(lsa_ForestTrustData, M(name), M(domain), M(bytes));
 static constexpr Level lsa_ForestTrustData_levels[] = {{0, 0}, {1, 0}, {2, 1}, {kDefault, 2}};
 KELTA_UNION(lsa_ForestTrustData, "lsa.ForestTrustData", T_LEVEL16, lsa_ForestTrustData_levels);
 
 static constexpr auto lsa_ForestTrustRecord_rows =
     KELTA_ROWS(lsa_ForestTrustRecord, M(flags, "uint32"), M(type, "lsa_ForestTrustRecordType"),
-               M(time, "hyper"), M(data, "lsa_ForestTrustData").on(OFF(type)));
+               M(time, "hyper"), M(data).on(OFF(type)));
 KELTA_STRUCT(lsa_ForestTrustRecord, "lsa.ForestTrustRecord", T_PUBLIC);
 
-static constexpr auto lsa_ForestTrustEntry_rows =
-    KELTA_ROWS(lsa_ForestTrustEntry, M(record, "lsa_ForestTrustRecord"));
+static constexpr auto lsa_ForestTrustEntry_rows = KELTA_ROWS(lsa_ForestTrustEntry, M(record));
 KELTA_STRUCT(lsa_ForestTrustEntry, "lsa.ForestTrustEntry", T_PUBLIC);
 
-static constexpr auto lsa_ForestTrustInformation_rows = KELTA_ROWS(
-    lsa_ForestTrustInformation, M(count, "uint32"), M(entries, "lsa_ForestTrustEntry").by(OFF(count)));
+static constexpr auto lsa_ForestTrustInformation_rows =
+    KELTA_ROWS(lsa_ForestTrustInformation, M(count, "uint32"), M(entries).by(OFF(count)));
 KELTA_STRUCT(lsa_ForestTrustInformation, "lsa.ForestTrustInformation", T_PUBLIC);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/ndr/ndr.h"
-#include "librpc/gen_ndr/records/describe.h"
+#include "librpc/gen_ndr/records/record.h"
 
 using kelta::Array;
 using kelta::enum16;

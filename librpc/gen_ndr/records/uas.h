@@ -2,7 +2,7 @@
 // UAS logoff answers with. Plain records: no counts, arrays, switches or nesting.
 #pragma once
 
-#include "librpc/gen_ndr/records/describe.h"
+#include "librpc/gen_ndr/records/record.h"
 
 // The time_t members are signed: a stored -1 reads -1. `password_age` between them is
 // unsigned, and `logon_count` is 32 bits here but 16 in netr_UasLogoffInfo.

@@ -1,4 +1,5 @@
 #include "librpc/gen_ndr/records/validation.h"
+#include "librpc/gen_ndr/records/describe.h"
 
 using namespace kelta;
 
@@ -16,37 +17,30 @@ KELTA_STRUCT(netr_SidAttr, "netlogon.netr_SidAttr", T_PUBLIC);
 static constexpr auto netr_SamBaseInfo_rows = KELTA_ROWS(
     netr_SamBaseInfo, M(logon_time, "NTTIME"), M(logoff_time, "NTTIME"), M(kickoff_time, "NTTIME"),
     M(last_password_change, "NTTIME"), M(allow_password_change, "NTTIME"), M(force_password_change, "NTTIME"),
-    M(account_name, "lsa_String"), M(full_name, "lsa_String"), M(logon_script, "lsa_String"),
-    M(profile_path, "lsa_String"), M(home_directory, "lsa_String"), M(home_drive, "lsa_String"),
+    M(account_name), M(full_name), M(logon_script), M(profile_path), M(home_directory), M(home_drive),
     M(logon_count, "uint16"), M(bad_password_count, "uint16"), M(rid, "uint32"), M(primary_gid, "uint32"),
-    M(groups, "samr_RidWithAttributeArray"), M(user_flags, "netr_UserFlags"), M(key, "netr_UserSessionKey"),
-    M(logon_server, "lsa_StringLarge"), M(logon_domain, "lsa_StringLarge"),
-    M(domain_sid, "dom_sid2").with(F_SID2), M(LMSessKey, "netr_LMSessionKey"),
-    M(acct_flags, "samr_AcctFlags"), M(sub_auth_status, "uint32"), M(last_successful_logon, "NTTIME"),
-    M(last_failed_logon, "NTTIME"), M(failed_logon_count, "uint32"), M(reserved, "uint32"));
-static_assert(netr_SamBaseInfo_rows.size() == 29);
+    M(groups), M(user_flags, "netr_UserFlags"), M(key), M(logon_server), M(logon_domain),
+    M(domain_sid, "dom_sid2").with(F_SID2), M(LMSessKey), M(acct_flags, "samr_AcctFlags"),
+    M(sub_auth_status, "uint32"), M(last_successful_logon, "NTTIME"), M(last_failed_logon, "NTTIME"),
+    M(failed_logon_count, "uint32"), M(reserved, "uint32"));
 KELTA_STRUCT(netr_SamBaseInfo, "netlogon.netr_SamBaseInfo", 0);
 
-static constexpr auto netr_SamInfo2_rows = KELTA_ROWS(netr_SamInfo2, M(base, "netr_SamBaseInfo"));
+static constexpr auto netr_SamInfo2_rows = KELTA_ROWS(netr_SamInfo2, M(base));
 KELTA_STRUCT(netr_SamInfo2, "netlogon.netr_SamInfo2", 0);
 
 static constexpr auto netr_SamInfo3_rows =
-    KELTA_ROWS(netr_SamInfo3, M(base, "netr_SamBaseInfo"), M(sidcount, "uint32"),
-               M(sids, "netr_SidAttr").by(OFF(sidcount)));
+    KELTA_ROWS(netr_SamInfo3, M(base), M(sidcount, "uint32"), M(sids).by(OFF(sidcount)));
 KELTA_STRUCT(netr_SamInfo3, "netlogon.netr_SamInfo3", T_PUBLIC);
 
 static constexpr auto netr_SamInfo6_rows =
-    KELTA_ROWS(netr_SamInfo6, M(base, "netr_SamBaseInfo"), M(sidcount, "uint32"),
-               M(sids, "netr_SidAttr").by(OFF(sidcount)), M(dns_domainname, "lsa_String"),
-               M(principal_name, "lsa_String"), M(unknown4, "uint32"));
+    KELTA_ROWS(netr_SamInfo6, M(base), M(sidcount, "uint32"), M(sids).by(OFF(sidcount)), M(dns_domainname),
+               M(principal_name), M(unknown4, "uint32"));
 KELTA_STRUCT(netr_SamInfo6, "netlogon.netr_SamInfo6", 0);
 
 static constexpr auto netr_PacInfo_rows = KELTA_ROWS(
-    netr_PacInfo, M(pac_size, "uint32"), M(pac, "uint8").by(OFF(pac_size)), M(logon_domain, "lsa_String"),
-    M(logon_server, "lsa_String"), M(principal_name, "lsa_String"), M(auth_size, "uint32"),
-    M(auth, "uint8").by(OFF(auth_size)), M(user_session_key, "netr_UserSessionKey"),
-    M(expansionroom, "uint32"), M(unknown1, "lsa_String"), M(unknown2, "lsa_String"),
-    M(unknown3, "lsa_String"), M(unknown4, "lsa_String"));
+    netr_PacInfo, M(pac_size, "uint32"), M(pac, "uint8").by(OFF(pac_size)), M(logon_domain), M(logon_server),
+    M(principal_name), M(auth_size, "uint32"), M(auth, "uint8").by(OFF(auth_size)), M(user_session_key),
+    M(expansionroom, "uint32"), M(unknown1), M(unknown2), M(unknown3), M(unknown4));
 KELTA_STRUCT(netr_PacInfo, "netlogon.netr_PacInfo", 0);
 
 static constexpr auto netr_GenericInfo2_rows =
@@ -54,8 +48,6 @@ static constexpr auto netr_GenericInfo2_rows =
 KELTA_STRUCT(netr_GenericInfo2, "netlogon.netr_GenericInfo2", 0);
 
 static constexpr auto netr_Validation_rows =
-    KELTA_ROWS(netr_Validation, M(sam2, "netr_SamInfo2"), M(sam3, "netr_SamInfo3"), M(pac, "netr_PacInfo"),
-               M(generic, "netr_GenericInfo2"), M(sam6, "netr_SamInfo6"));
-static_assert(netr_Validation_rows.size() == 5, "one slot for each of levels 2 to 6");
+    KELTA_ROWS(netr_Validation, M(sam2), M(sam3), M(pac), M(generic), M(sam6));
 static constexpr Level netr_Validation_levels[] = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {kDefault, -1}};
 KELTA_UNION(netr_Validation, "netlogon.netr_Validation", T_LEVEL16, netr_Validation_levels);

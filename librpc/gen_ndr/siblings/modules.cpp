@@ -9,43 +9,44 @@ namespace {
 using kelta::Base;
 using kelta::TypeEntry;
 
-// X(record, Python name, what the type adds once made: its own forms of text, or nothing).
-#define KELTA_SIBLING(T, name, finish) PyTypeObject T##_py = {};
-#define KELTA_ENTRY(T, name, finish) {&T##_desc, &T##_py, {name, nullptr}, Base::talloc, finish},
+// X(record, what the type adds once made: its own forms of text, or nothing). Each registers
+// under the Python name its description gives.
+#define KELTA_SIBLING(T, finish) PyTypeObject T##_py = {};
+#define KELTA_ENTRY(T, finish) {&T##_desc, &T##_py, {}, Base::talloc, finish},
 
 #define MISC_TYPES(X)                                                                                        \
-    X(GUID, "GUID", kelta::add_guid_forms)                                                                   \
-    X(ndr_syntax_id, "ndr_syntax_id", nullptr)
+    X(GUID, kelta::add_guid_forms)                                                                           \
+    X(ndr_syntax_id, nullptr)
 
 #define SECURITY_TYPES(X)                                                                                    \
-    X(dom_sid, "dom_sid", kelta::add_sid_forms)                                                              \
-    X(sec_desc_buf, "sec_desc_buf", nullptr)
+    X(dom_sid, kelta::add_sid_forms)                                                                         \
+    X(sec_desc_buf, nullptr)
 
-#define IDMAP_TYPES(X) X(unixid, "unixid", nullptr)
+#define IDMAP_TYPES(X) X(unixid, nullptr)
 
 #define SAMR_TYPES(X)                                                                                        \
-    X(samr_Password, "Password", nullptr)                                                                    \
-    X(samr_LogonHours, "LogonHours", nullptr)                                                                \
-    X(samr_RidWithAttribute, "RidWithAttribute", nullptr)                                                    \
-    X(samr_RidWithAttributeArray, "RidWithAttributeArray", nullptr)                                          \
-    X(samr_DomInfo1, "DomInfo1", nullptr)
+    X(samr_Password, nullptr)                                                                                \
+    X(samr_LogonHours, nullptr)                                                                              \
+    X(samr_RidWithAttribute, nullptr)                                                                        \
+    X(samr_RidWithAttributeArray, nullptr)                                                                   \
+    X(samr_DomInfo1, nullptr)
 
 #define LSA_TYPES(X)                                                                                         \
-    X(lsa_String, "String", kelta::add_string_forms)                                                         \
-    X(lsa_StringLarge, "StringLarge", kelta::add_string_forms)                                               \
-    X(lsa_BinaryString, "BinaryString", nullptr)                                                             \
-    X(lsa_SidEntry, "SidEntry", nullptr)                                                                     \
-    X(lsa_SidArray, "SidArray", nullptr)                                                                     \
-    X(lsa_RefDomain, "RefDomain", nullptr)                                                                   \
-    X(lsa_RefDomainList, "RefDomainList", nullptr)                                                           \
-    X(lsa_TransName, "TransName", nullptr)                                                                   \
-    X(lsa_TransNameArray, "TransNameArray", nullptr)                                                         \
-    X(lsa_ForestTrustDomain, "ForestTrustDomain", nullptr)                                                   \
-    X(lsa_ForestTrustBytes, "ForestTrustBytes", nullptr)                                                     \
-    X(lsa_ForestTrustData, "ForestTrustData", nullptr)                                                       \
-    X(lsa_ForestTrustRecord, "ForestTrustRecord", nullptr)                                                   \
-    X(lsa_ForestTrustEntry, "ForestTrustEntry", nullptr)                                                     \
-    X(lsa_ForestTrustInformation, "ForestTrustInformation", nullptr)
+    X(lsa_String, kelta::add_string_forms)                                                                   \
+    X(lsa_StringLarge, kelta::add_string_forms)                                                              \
+    X(lsa_BinaryString, nullptr)                                                                             \
+    X(lsa_SidEntry, nullptr)                                                                                 \
+    X(lsa_SidArray, nullptr)                                                                                 \
+    X(lsa_RefDomain, nullptr)                                                                                \
+    X(lsa_RefDomainList, nullptr)                                                                            \
+    X(lsa_TransName, nullptr)                                                                                \
+    X(lsa_TransNameArray, nullptr)                                                                           \
+    X(lsa_ForestTrustDomain, nullptr)                                                                        \
+    X(lsa_ForestTrustBytes, nullptr)                                                                         \
+    X(lsa_ForestTrustData, nullptr)                                                                          \
+    X(lsa_ForestTrustRecord, nullptr)                                                                        \
+    X(lsa_ForestTrustEntry, nullptr)                                                                         \
+    X(lsa_ForestTrustInformation, nullptr)
 
 MISC_TYPES(KELTA_SIBLING)
 SECURITY_TYPES(KELTA_SIBLING)

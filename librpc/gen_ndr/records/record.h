@@ -1,0 +1,28 @@
+// How a record declares itself to the rows: the marks and declarations that a record's
+// header needs. The rows and descriptions themselves are written with the macros of
+// describe.h, which only the records' own .cpp files include.
+#pragma once
+
+#include "rows/row.h"
+
+// Marks a C++ struct as a union record: `uint32_t arm` first, then one slot per
+// distinct arm. `arm` is 0 when nothing was stored (zero-filled), else slot index + 1.
+#define KELTA_UNION_RECORD using kelta_union = void
+
+// Declares the description of record T (defined once, in the topic's .cpp) and its name,
+// which a row that holds, points to or lists a T takes as its base type.
+#define KELTA_DESCRIBED(T)                                                                                   \
+    extern const ::kelta::Type T##_desc;                                                                     \
+    constexpr const ::kelta::Type* describe(T*) {                                                            \
+        return &T##_desc;                                                                                    \
+    }                                                                                                        \
+    constexpr const char* described_name(T*) {                                                               \
+        return #T;                                                                                           \
+    }
+
+// Declares that record T has a wire form of its own, `T##_form`, defined beside its rows.
+#define KELTA_WIRE_FORM(T)                                                                                   \
+    extern const ::kelta::WireForm T##_form;                                                                 \
+    constexpr const ::kelta::WireForm* record_form(T*) {                                                     \
+        return &T##_form;                                                                                    \
+    }
