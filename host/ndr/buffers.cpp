@@ -107,9 +107,9 @@ ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
 
 namespace kelta::ndr {
 
-int push_reserve(ndr_push* ndr, size_t extra) {
+int push_grow(ndr_push* ndr, size_t extra) {
     size_t need = size_t(ndr->offset) + extra;
-    if (need > UINT32_MAX)
+    if (need > UINT32_MAX || extra > UINT32_MAX)
         return PUSH_ERR(ndr, NDR_ERR_LENGTH, "message above 4 GiB");
     if (need <= ndr->alloc_size)
         return NDR_ERR_SUCCESS;
@@ -124,31 +124,7 @@ int push_reserve(ndr_push* ndr, size_t extra) {
     return NDR_ERR_SUCCESS;
 }
 
-int push_bytes(ndr_push* ndr, const void* p, size_t n) {
-    if (n == 0)
-        return NDR_ERR_SUCCESS;
-    NDR_CHECK(push_reserve(ndr, n));
-    std::memcpy(ndr->data + ndr->offset, p, n);
-    ndr->offset += uint32_t(n);
-    return NDR_ERR_SUCCESS;
-}
-
-int push_zeros(ndr_push* ndr, size_t n) {
-    if (n == 0)
-        return NDR_ERR_SUCCESS;
-    NDR_CHECK(push_reserve(ndr, n));
-    std::memset(ndr->data + ndr->offset, 0, n);
-    ndr->offset += uint32_t(n);
-    return NDR_ERR_SUCCESS;
-}
-
-int push_align(ndr_push* ndr, unsigned n) {
-    if (n <= 1)
-        return NDR_ERR_SUCCESS;
-    return push_zeros(ndr, (n - ndr->offset % n) % n);
-}
-
-int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
+int push_uint_slow(ndr_push* ndr, unsigned size, uint64_t v) {
     NDR_CHECK(push_align(ndr, size));
     uint8_t b[8];
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
@@ -157,49 +133,16 @@ int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
     return push_bytes(ndr, b, size);
 }
 
-int push_halves(ndr_push* ndr, uint64_t v) {
-    NDR_CHECK(push_uint(ndr, 4, v & 0xffffffffu));
-    return push_uint(ndr, 4, v >> 32);
+int push_word_too_wide(ndr_push* ndr, uint64_t v) {
+    return PUSH_ERR(ndr, NDR_ERR_RANGE, "%llu does not fit in a 4-byte word", (unsigned long long)v);
 }
 
-int push_word(ndr_push* ndr, uint64_t v) {
-    if (!is64(ndr->flags) && v > UINT32_MAX)
-        return PUSH_ERR(ndr, NDR_ERR_RANGE, "%llu does not fit in a 4-byte word", (unsigned long long)v);
-    return push_uint(ndr, word_size(ndr->flags), v);
+int pull_short(ndr_pull* ndr, uint64_t n) {
+    return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%llu bytes needed at offset %u, %u left", (unsigned long long)n,
+                    ndr->offset, pull_left(ndr));
 }
 
-int push_referent(ndr_push* ndr, const void* target) {
-    if (!target)
-        return push_word(ndr, 0);
-    uint32_t id = 0x20000 + 4 * ndr->ptr_count;
-    ndr->ptr_count++;
-    return push_word(ndr, id);
-}
-
-int pull_need(ndr_pull* ndr, uint64_t n) {
-    if (n > pull_left(ndr))
-        return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%llu bytes needed at offset %u, %u left",
-                        (unsigned long long)n, ndr->offset, pull_left(ndr));
-    return NDR_ERR_SUCCESS;
-}
-
-int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at) {
-    NDR_CHECK(pull_need(ndr, n));
-    *at = ndr->data + ndr->offset;
-    ndr->offset += uint32_t(n);
-    if (ndr->offset > ndr->relative_highest_offset)
-        ndr->relative_highest_offset = ndr->offset;
-    return NDR_ERR_SUCCESS;
-}
-
-int pull_align(ndr_pull* ndr, unsigned n) {
-    if (n <= 1)
-        return NDR_ERR_SUCCESS;
-    const uint8_t* at;
-    return pull_bytes(ndr, (n - ndr->offset % n) % n, &at);
-}
-
-int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
+int pull_uint_slow(ndr_pull* ndr, unsigned size, uint64_t* v) {
     NDR_CHECK(pull_align(ndr, size));
     const uint8_t* b;
     NDR_CHECK(pull_bytes(ndr, size, &b));
@@ -211,25 +154,8 @@ int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
     return NDR_ERR_SUCCESS;
 }
 
-int pull_halves(ndr_pull* ndr, uint64_t* v) {
-    uint64_t lo, hi;
-    NDR_CHECK(pull_uint(ndr, 4, &lo));
-    NDR_CHECK(pull_uint(ndr, 4, &hi));
-    *v = lo | (hi << 32);
-    return NDR_ERR_SUCCESS;
-}
-
-int pull_word(ndr_pull* ndr, uint64_t* v) {
-    return pull_uint(ndr, word_size(ndr->flags), v);
-}
-
-int pull_count(ndr_pull* ndr, uint32_t* v) {
-    uint64_t w;
-    NDR_CHECK(pull_word(ndr, &w));
-    if (w > UINT32_MAX)
-        return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
-    *v = uint32_t(w);
-    return NDR_ERR_SUCCESS;
+int pull_count_too_wide(ndr_pull* ndr, uint64_t w) {
+    return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
 }
 
 bool utf8_to_units(const char* s, std::u16string* out) {
