@@ -2,10 +2,11 @@
 
     valgrind --tool=callgrind --callgrind-out-file=/dev/null python3 bench/instructions.py WORK N
 
-runs WORK (unpack, pack or read) N times on "the answer" of bench.py. Times on a shared
+runs WORK N times on "the answer" of bench.py: new (a record to unpack it into), unpack (a
+new record and the unpack), pack, or read (unpack, then read every value). Times on a shared
 machine are noisy; instruction counts are not. Run it for two values of N and divide the
 difference of the totals by the difference of N: what is left is the cost of one message,
-free of start-up. `--summary` does that itself, running valgrind on this file.
+free of start-up. `--summary [N [WORK...]]` does that itself, running valgrind on this file.
 """
 import os
 import re
@@ -50,6 +51,8 @@ def work(name):
         r.__ndr_unpack_out__(blob)
         return r
 
+    if name == "new":
+        return Record
     if name == "unpack":
         return unpack
     if name == "pack":
@@ -57,20 +60,22 @@ def work(name):
     if name == "read":
         shape = case["values"]
         return lambda: read_all(unpack(), shape)
-    raise SystemExit(f"unknown work {name!r}: unpack, pack or read")
+    raise SystemExit(f"unknown work {name!r}: new, unpack, pack or read")
 
 
 def total(name, n):
+    # A fixed hash seed: the interpreter's own dictionary work then costs the same in every run.
+    env = dict(os.environ, PYTHONHASHSEED="0")
     out = subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", sys.executable, __file__, name,
-         str(n)], capture_output=True, text=True, check=True).stderr
+         str(n)], capture_output=True, text=True, check=True, env=env).stderr
     return int(re.search(r"Collected : (\d+)", out).group(1))
 
 
 def main():
     if sys.argv[1:2] == ["--summary"]:
         n = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-        for name in ("unpack", "pack", "read"):
+        for name in sys.argv[3:] or ("new", "unpack", "pack", "read"):
             print(f"{name:7} {(total(name, 2 * n) - total(name, n)) / n:12,.0f} instructions a message")
         return
     fn = work(sys.argv[1])

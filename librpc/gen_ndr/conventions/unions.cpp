@@ -14,10 +14,6 @@ namespace {
 
 const Type* described(PyObject* cls);
 
-std::string record_name(const Type* u) {
-    return std::string("union ") + u->name;
-}
-
 // The Python type of arm `m`'s record, as the union's module sees it.
 PyTypeObject* arm_type(const Type* u, const Member& m) {
     return slots_of(u)[&m - u->members].py;
@@ -168,11 +164,9 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     const Type* u = class_arguments(cls, args, kwargs, "OiO:export", py_ctx, level, py_in);
     if (!u)
         return nullptr;
-    std::string name = record_name(u);
-    void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, name.c_str());
+    void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, record_name(u));
     if (!rec)
         return PyErr_NoMemory();
-    talloc_set_name(rec, "%s", name.c_str());
     auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free)); };
     int slot = level_slot(u, level);
     if (slot == -2) {
@@ -246,11 +240,11 @@ PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const 
         }
         return import_arm(s.m->type, mem_ctx, const_cast<void*>(rec), int32_t(level));
     }
-    return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type).c_str());
+    return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type));
 }
 
 void* export_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value) {
-    return pyrpc_export_union(s.py, mem_ctx, level, value, record_name(s.m->type).c_str());
+    return pyrpc_export_union(s.py, mem_ctx, level, value, record_name(s.m->type));
 }
 
 void make_union_type(const Type* u, PyTypeObject* py) {
