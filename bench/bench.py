@@ -204,6 +204,56 @@ def row_call():
             del conn
 
 
+THREADS, DELAY = 16, 0.1  # the threads row: calls at once, seconds the server takes to answer
+THREAD_ROUNDS = 3 if QUICK else 11
+
+
+def row_threads():
+    """THREADS calls at once, each on a connection of its own to a server that answers after
+    DELAY, against one such call alone, in turns."""
+    import threading
+
+    import rpcserver
+
+    rid_case = {c["name"]: c for c in cases(lambda c: c["name"].startswith("netr_LogonGetTrustRid"))}
+    asked = build(rid_case["netr_LogonGetTrustRid in"]["values"])
+    args = (asked.in_server_name, asked.in_domain_name)
+    answer = bytes.fromhex(rid_case["netr_LogonGetTrustRid out"]["ndr"])
+
+    def handle(opnum, stub, big_endian):
+        time.sleep(DELAY)
+        return ("response", answer)
+
+    rounds = THREAD_ROUNDS
+    with rpcserver.Server(handle) as srv:
+        conns = [netlogon.netlogon(srv.binding("timeout=30")) for _ in range(THREADS)]
+        go, done = threading.Barrier(THREADS + 1, timeout=60), threading.Barrier(THREADS + 1, timeout=60)
+
+        def worker(conn):
+            for _ in range(rounds):
+                go.wait()
+                conn.netr_LogonGetTrustRid(*args)
+                done.wait()
+
+        threads = [threading.Thread(target=worker, args=(c,), daemon=True) for c in conns]
+        for t in threads:
+            t.start()
+        best, pairs = [float("inf"), float("inf")], []
+        for _ in range(rounds):
+            t = clock()
+            go.wait()
+            done.wait()
+            ours = clock() - t
+            t = clock()
+            conns[0].netr_LogonGetTrustRid(*args)
+            theirs = clock() - t
+            best = [min(best[0], ours), min(best[1], theirs)]
+            pairs.append(ours / theirs)
+        for t in threads:
+            t.join()
+    return best[0], best[1], pairs
+
+
 def trust_round(names, sids):
     """Seconds per item to build a list of len(names) trusts, drop the source items,
     pack, unpack, read every item and release it all."""
@@ -306,6 +356,8 @@ def main():
     timed("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, row_pack(case))
     timed("write + read an integer attribute", "ctypes.Structure field", 1.25, row_integer())
     timed("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.3, row_call())
+    timed(f"{THREADS} such calls at once, own connections",
+          f"one alone; answers take {DELAY * 1e3:.0f} ms; best of {THREAD_ROUNDS}", 1.5, row_threads())
     timed("per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
           "per trust, list of 1,000", 4.0, row_scaling())
     big, small = row_memory()

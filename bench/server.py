@@ -1,7 +1,7 @@
 """A minimal DCE/RPC peer for the benchmark: it answers fixed bytes as fast as Python can.
 
-It runs in a forked process of its own: a client call holds the interpreter while it
-waits, so the server cannot share a process with it.  Every connection gets a thread.
+It runs in a forked process of its own, so that it never competes with the client
+being measured for the interpreter lock.  Every connection gets a thread.
 A bind is accepted with the NDR transfer syntax; a request is answered with the same
 response packet every time, with only the call id copied from the request.  With
 `failing`, every tenth request is answered with a fault and every tenth but five with

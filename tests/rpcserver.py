@@ -1,9 +1,9 @@
 """A small connection-oriented DCE/RPC server over TCP, in pure Python.
 
 It serves one interface syntax with the NDR transfer syntax, unauthenticated.
-The server runs in a forked process of its own, so that a client which holds
-the interpreter while it waits cannot starve it; `in_process=True` serves from
-threads instead.  Each accepted connection gets a thread; a call is answered by
+The server runs in a forked process of its own, so that it never competes
+with the client under test for the interpreter lock; `in_process=True` serves
+from threads instead.  Each accepted connection gets a thread; a call is answered by
 `handler(opnum, stub, big_endian)`, where `stub` is the reassembled NDR bytes
 of the request and `big_endian` their byte order, and which returns
 
@@ -71,8 +71,8 @@ def syntax_bytes(syntax, big_endian=False):
 
 class Server:
     """Listens at once; serves in a forked process of its own (the default), or in
-    threads of this process with `in_process=True`.  A client that keeps the
-    interpreter busy while it waits cannot share a process with its server."""
+    threads of this process with `in_process=True`, where the client's threads
+    and the server's share the interpreter lock."""
 
     def __init__(self, handler, syntax=NETLOGON_SYNTAX, host="127.0.0.1", port=0, *,
                  misbehave=None, max_recv=MAX_FRAGMENT, max_send=MAX_FRAGMENT,

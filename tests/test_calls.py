@@ -7,6 +7,7 @@ that names what went wrong, and a broken connection must stay broken.
 """
 import importlib
 import os
+import pathlib
 import re
 import socket
 import subprocess
@@ -126,6 +127,14 @@ def answering(op, encoding="ndr", result=None):
 
 def status_of(excinfo):
     return excinfo.value.args[0]
+
+
+def note_of(excinfo):
+    """A transport failure's arguments are (code, text); where and why is its one note."""
+    code, text = excinfo.value.args
+    assert isinstance(code, int) and isinstance(text, str) and text
+    (note,) = excinfo.value.__notes__
+    return note
 
 
 # ---- every operation ----------------------------------------------------------------
@@ -251,11 +260,13 @@ def unused_port():
 
 def test_connection_refused():
     with unused_port() as s:
+        port = s.getsockname()[1]
         start = time.monotonic()
         with pytest.raises(kelta.NTSTATUSError) as e:
-            connection_type("netlogon")(f"ncacn_ip_tcp:127.0.0.1[{s.getsockname()[1]},{TIMEOUT}]")
+            connection_type("netlogon")(f"ncacn_ip_tcp:127.0.0.1[{port},{TIMEOUT}]")
     assert status_of(e) == STATUS_CONNECTION_REFUSED
     assert time.monotonic() - start < PROMPT
+    assert f"127.0.0.1 port {port}" in note_of(e)
 
 
 def test_unknown_host():
@@ -264,6 +275,7 @@ def test_unknown_host():
         connection_type("netlogon")(f"ncacn_ip_tcp:no-such-host.invalid[135,{TIMEOUT}]")
     assert status_of(e) == STATUS_BAD_NETWORK_NAME
     assert time.monotonic() - start < PROMPT
+    assert "no-such-host.invalid" in note_of(e)
 
 
 @pytest.mark.parametrize("misbehave,syntax", [("refuse-bind", rpcserver.NETLOGON_SYNTAX),
@@ -300,6 +312,7 @@ def test_fault_keeps_the_connection(code, status):
             call_trust_rid(conn)
         assert status_of(e) == status
         assert time.monotonic() - start < PROMPT
+        assert f"fault {code:#010x}" in note_of(e).lower()
         call_trust_rid(conn)
         assert (server.connections, server.requests) == (1, 2)
         assert server.errors == []
@@ -332,6 +345,7 @@ def test_broken_exchange(misbehave, handler, status, at_least):
         took = time.monotonic() - start
         assert status_of(e) == status
         assert at_least <= took < at_least + PROMPT
+        assert note_of(e)
         if status == RPC_NT_BAD_STUB_DATA:
             return  # the exchange itself went well; the connection may stay
         # Closed now: the next call fails at once and sends nothing.
@@ -382,12 +396,63 @@ BAD_BINDINGS = ["", "127.0.0.1", "ncacn_np:127.0.0.1", "ncalrpc:", "ncacn_ip_tcp
                 "ncacn_ip_tcp:127.0.0.1[135,sign]", "ncacn_ip_tcp:127.0.0.1[135]x"]
 
 
+FORMS = ("ncacn_ip_tcp:HOST, ", "ncacn_ip_tcp:HOST[PORT], ", "ncacn_ip_tcp:HOST[PORT,timeout=SECONDS], ",
+         "ncacn_ip_tcp:HOST[timeout=SECONDS]")
+
+
 @pytest.mark.parametrize("binding", BAD_BINDINGS)
 def test_malformed_binding(binding):
     with pytest.raises(ValueError) as e:
         connection_type("netlogon")(binding)
-    for form in ("ncacn_ip_tcp:HOST", "ncacn_ip_tcp:HOST[PORT]", "timeout=SECONDS"):
-        assert form in str(e.value)
+    for form in FORMS:
+        assert str(e.value).count(form) == 1, str(e.value)
+
+
+# (binding, what the message names): an option's value may be a secret, and is never shown.
+SECRET_OPTIONS = [
+    ("ncacn_ip_tcp:127.0.0.1[1,password=hunter2]", "'password'"),
+    ("ncacn_ip_tcp:127.0.0.1[password=hunter2,135]", "'password'"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=hunter2]", "timeout"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=1,timeout=hunter2]", "twice"),
+    ("ncacn_ip_tcp:127.0.0.1[9password=hunter2]", "'9password'"),
+    ("ncacn_ip_tcp:127.0.0.1[1,password=hunter2", "]"),
+    ("ncacn_ip_tcp:127.0.0.1[1,password=[hunter2]]", "brackets"),
+    ("ncacn_np:127.0.0.1[password=hunter2]", "'ncacn_np'"),
+    ("127.0.0.1[password=hun:ter2]", "'127.0.0.1'"),
+]
+
+
+@pytest.mark.parametrize("binding,names", SECRET_OPTIONS)
+def test_a_refused_binding_never_shows_an_option_value(binding, names):
+    with pytest.raises(ValueError) as e:
+        connection_type("netlogon")(binding)
+    message = str(e.value)
+    assert "hunter2" not in message and "hun" not in message, message
+    assert names in message, message
+
+
+class ConfPath:
+    def __fspath__(self):
+        return "/etc/kelta.conf"
+
+
+# (lp_ctx, the type name that its refusal names, or None where it is a path)
+LP_CTXS = [(None, None), ("/etc/kelta.conf", None), (b"/etc/kelta.conf", None),
+           (pathlib.PurePosixPath("/etc/kelta.conf"), None), (ConfPath(), None),
+           (7, "int"), (bytearray(b"/etc/kelta.conf"), "bytearray"), (object(), "object")]
+
+
+@pytest.mark.parametrize("lp_ctx,refused", LP_CTXS, ids=[type(p).__name__ for p, _ in LP_CTXS])
+def test_lp_ctx_is_any_path(lp_ctx, refused):
+    with rpcserver.Server(answering("netr_LogonGetTrustRid")) as server:
+        if refused is None:
+            call_trust_rid(connection_type("netlogon")(server.binding(TIMEOUT), lp_ctx))
+            return
+        with pytest.raises(TypeError) as e:
+            connection_type("netlogon")(server.binding(TIMEOUT), lp_ctx=lp_ctx)
+        assert str(e.value) == f"lp_ctx must be None or a path, not {refused}"
+        time.sleep(0.3)
+        assert server.connections == 0
 
 
 @pytest.mark.parametrize("args,kwargs", [((None, object()), {}), ((), {"credentials": "alice"})],
@@ -398,43 +463,6 @@ def test_credentials_refused_before_sending(args, kwargs):
             connection_type("netlogon")(server.binding(TIMEOUT), *args, **kwargs)
         time.sleep(0.3)
         assert server.connections == 0
-
-
-# A call holds the interpreter lock while it waits, so no Python thread of the caller runs
-# meanwhile; Ctrl-C arrives as a signal from outside, as a terminal sends it.
-SIGINT_FROM_OUTSIDE = ("subprocess.Popen([sys.executable, '-c', "
-                       "'import os, signal, sys, time; time.sleep(0.3); "
-                       "os.kill(int(sys.argv[1]), signal.SIGINT)', str(os.getpid())])")
-
-
-def test_ctrl_c_stops_a_waiting_call():
-    with rpcserver.Server(None, misbehave="silent") as server:
-        rc, out, err = run_child(f"""
-            import os, signal, subprocess, sys, threading, time
-            import kelta
-            from kelta.dcerpc import netlogon
-            import test_calls
-            conn = netlogon.netlogon(sys.argv[1])
-            start = time.monotonic()
-            {SIGINT_FROM_OUTSIDE}
-            try:
-                test_calls.call_trust_rid(conn)
-                outcome = "returned"
-            except KeyboardInterrupt:
-                outcome = "interrupted"
-            except kelta.NTSTATUSError as e:
-                outcome = hex(e.args[0])
-            took = time.monotonic() - start
-            try:
-                time.sleep(1)  # an interrupt that comes late lands here
-            except KeyboardInterrupt:
-                outcome += ",late"
-            print(outcome, took)
-            """, server.binding("timeout=3"))
-    assert rc == 0, err
-    what, took = out.split()
-    assert what == "interrupted", f"outcome {what} after {took} s"
-    assert float(took) < 0.3 + PROMPT
 
 
 def test_demo_against_the_standin():

@@ -8,7 +8,10 @@ extern "C" {
 #include "host/rpc/stub.h"
 #include "host/status/status.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,9 +22,61 @@ struct ConnectionObject {
     const ndr_interface_table* table;
 };
 
-// Ctrl-C stops a waiting call: the signal handlers run here, with the lock still held.
-bool interrupted(void*) {
-    return PyErr_CheckSignals() != 0;
+// The interpreter lock, as the lock that a network wait lets go: other threads run while
+// a call waits, and each interrupt check takes it back to run the signal handlers (which
+// Python runs on the main thread only), so Ctrl-C ends a waiting call there.
+class InterpreterLock final : public kelta::rpc::Caller {
+  public:
+    InterpreterLock() = default;
+    InterpreterLock(const InterpreterLock&) = delete;
+    InterpreterLock& operator=(const InterpreterLock&) = delete;
+    void release() override { state_ = PyEval_SaveThread(); }
+    void acquire() override {
+        // A daemon thread still in a call when the interpreter exits may never run Python
+        // code again, and the interpreter would end it by unwinding through the stub's
+        // frames: it waits here for the process to end instead.
+        while (_Py_IsFinalizing())
+            ::pause();
+        PyEval_RestoreThread(state_);
+    }
+    bool interrupted() override { return PyErr_CheckSignals() != 0; }
+
+  private:
+    PyThreadState* state_ = nullptr;
+};
+
+// Adds `detail` (where and why) as a note to the pending exception; a note that cannot be
+// made leaves the exception as it was.
+void add_note(const std::string& detail) {
+    if (detail.empty())
+        return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyObject* text = PyUnicode_DecodeUTF8(detail.data(), Py_ssize_t(detail.size()), "replace");
+    PyObject* done = text && value ? PyObject_CallMethod(value, "add_note", "O", text) : nullptr;
+    if (!done)
+        PyErr_Clear();
+    Py_XDECREF(done);
+    Py_XDECREF(text);
+    PyErr_Restore(type, value, traceback);
+}
+
+// A failure of the transport or of the stub: NTSTATUSError (code, text) with the detail as
+// its note, or the exception that an interrupt check raised.  A nested call is a fault of
+// the program, not of the peer: RuntimeError.  Returns null.
+PyObject* raise_call_failure(uint32_t status, const std::string& detail) {
+    if (PyErr_Occurred())
+        return nullptr;
+    if (status == kelta::rpc::NESTED) {
+        PyErr_SetString(PyExc_RuntimeError, "a call on this connection is already in progress on this thread "
+                                            "(from a signal handler or a finaliser?): the connection "
+                                            "takes one call at a time");
+        return nullptr;
+    }
+    raise_ntstatus(status);
+    add_note(detail);
+    return nullptr;
 }
 
 void connection_dealloc(PyObject* self) {
@@ -30,10 +85,6 @@ void connection_dealloc(PyObject* self) {
 }
 
 PyTypeObject connection_type = {};
-
-// The accepted forms, for every refusal of a binding string.
-const char* const kForms =
-    "expected ncacn_ip_tcp:HOST, ncacn_ip_tcp:HOST[PORT] or ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]";
 
 // The 16 bytes of a GUID in the order NDR sends them (little-endian numbers first).
 kelta::rpc::SyntaxId syntax_of(const ndr_syntax_id& id) {
@@ -100,32 +151,34 @@ PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, Py
                                           "sign or seal; pass credentials=None");
         return nullptr;
     }
-    if (lp_ctx != Py_None && !PyUnicode_Check(lp_ctx)) {
-        PyErr_Format(PyExc_TypeError, "lp_ctx must be None or a path, not %s", Py_TYPE(lp_ctx)->tp_name);
-        return nullptr;
+    if (lp_ctx != Py_None) {
+        // Any path is a path: str, bytes or an os.PathLike; nothing is read from it.
+        PyObject* path = PyOS_FSPath(lp_ctx);
+        if (!path) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, "lp_ctx must be None or a path, not %s", Py_TYPE(lp_ctx)->tp_name);
+            return nullptr;
+        }
+        Py_DECREF(path);
     }
     kelta::rpc::Binding binding;
     std::string error;
     if (!kelta::rpc::parse_binding(text, binding, error)) {
-        PyErr_Format(PyExc_ValueError, "bad binding string '%s': %s (%s)", text, error.c_str(), kForms);
+        PyErr_Format(PyExc_ValueError, "bad binding string: %s", error.c_str());
         return nullptr;
     }
-    auto* handle = new dcerpc_binding_handle;
+    auto handle = std::make_unique<dcerpc_binding_handle>();
     std::string detail;
     kelta::rpc::SyntaxId syntax = syntax_of(table->syntax_id);
-    uint32_t status =
-        kelta::rpc::Connection::open(binding, syntax, interrupted, nullptr, handle->connection, detail);
-    if (status) {
-        delete handle;
-        return PyErr_Occurred() ? nullptr : raise_ntstatus(status);
-    }
+    InterpreterLock lock; // let go while opening waits on the network
+    kelta::rpc::Wait wait = kelta::rpc::Wait::within(binding.timeout, &lock);
+    if (uint32_t status = kelta::rpc::Connection::open(binding, syntax, wait, handle->connection, detail))
+        return raise_call_failure(status, detail);
     PyObject* self = type->tp_alloc(type, 0);
-    if (!self) {
-        delete handle;
+    if (!self)
         return nullptr;
-    }
     auto* obj = reinterpret_cast<ConnectionObject*>(self);
-    obj->handle = handle;
+    obj->handle = handle.release();
     obj->table = table;
     return self;
 }
@@ -160,20 +213,26 @@ PyMethodDef defs[kMaxRows];
 int n_rows;
 
 PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObject* kwargs) {
-    auto* conn = reinterpret_cast<ConnectionObject*>(self);
-    void* r = talloc_zero_size(nullptr, md->table->calls[md->opnum].type->size);
+    dcerpc_binding_handle* h = reinterpret_cast<ConnectionObject*>(self)->handle;
+    InterpreterLock lock; // let go while the call waits: for its turn, or on the network
+    // The time-out bounds the whole call from here: its wait for the turn and packing too.
+    kelta::rpc::Wait wait = kelta::rpc::Wait::within(h->connection->timeout(), &lock);
+    std::string detail;
+    if (uint32_t status = h->turn.take(wait, detail))
+        return raise_call_failure(status, detail);
+    kelta::rpc::Holding holding(h->turn);
+    h->call.wait = wait;
+    const ndr_interface_call& call = md->table->calls[md->opnum];
+    void* r = talloc_zero_size(nullptr, call.type->size);
     if (!r)
         return PyErr_NoMemory();
-    talloc_set_name(r, "struct %s", md->table->calls[md->opnum].type->name);
+    talloc_set_name(r, "struct %s", call.type->name);
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
-        uint32_t status = md->call(conn->handle, r, r);
-        if (status) {
-            if (!PyErr_Occurred())
-                raise_ntstatus(status);
-        } else {
+        if (uint32_t status = md->call(h, r, r))
+            raise_call_failure(status, h->call.detail);
+        else
             ret = md->unpack_out_data(r);
-        }
     }
     talloc_free(r);
     return ret;

@@ -84,10 +84,13 @@ SyntaxId syntax_from_text(const char* guid_text, uint32_t version) {
 }
 
 bool parse_binding(std::string_view text, Binding& out, std::string& error) {
+    // Options may carry secrets (a password, say): a message quotes what stands before
+    // the '[', the port, and the name of an option, never an option's value.
+    const std::string_view before_options = text.substr(0, text.find('['));
     if (!text.starts_with(kTransport)) {
-        size_t colon = text.find(':');
+        size_t colon = before_options.find(':');
         if (colon == 0 || colon == std::string_view::npos)
-            return fail(error, "'" + std::string(text) + "' is not a binding string");
+            return fail(error, "'" + std::string(before_options) + "' is not a binding string");
         return fail(error, "transport '" + std::string(text.substr(0, colon)) +
                                "' is not supported; only ncacn_ip_tcp is, and " + kNoAuth);
     }
@@ -109,21 +112,23 @@ bool parse_binding(std::string_view text, Binding& out, std::string& error) {
         for (size_t i = 0;; ++i) {
             size_t comma = options.find(',');
             std::string_view item = options.substr(0, comma);
+            size_t equals = item.find('=');
+            std::string_view name = item.substr(0, equals);
             if (item.empty())
                 return fail(error, "empty option");
-            if (std::isdigit(static_cast<unsigned char>(item[0]))) {
+            if (equals == std::string_view::npos && std::isdigit(static_cast<unsigned char>(item[0]))) {
                 if (i != 0)
                     return fail(error, "the port may only stand first among the options");
                 if (!parse_port(item, b.port))
                     return fail(error, "bad port '" + std::string(item) + "'");
-            } else if (item.starts_with("timeout=")) {
+            } else if (name == "timeout") {
                 if (have_timeout)
                     return fail(error, "timeout given twice");
-                if (!parse_seconds(item.substr(8), b.timeout))
-                    return fail(error, "bad timeout '" + std::string(item.substr(8)) + "'");
+                if (equals == std::string_view::npos || !parse_seconds(item.substr(equals + 1), b.timeout))
+                    return fail(error, "bad timeout");
                 have_timeout = true;
             } else {
-                return fail(error, "option '" + std::string(item) + "' is not supported; " + kNoAuth);
+                return fail(error, "option '" + std::string(name) + "' is not supported; " + kNoAuth);
             }
             if (comma == std::string_view::npos)
                 break;

@@ -34,7 +34,8 @@ struct Binding {
 //   ncacn_ip_tcp:HOST[timeout=SECONDS]
 // HOST is a name, an IPv4 address or an IPv6 address written bare (the first
 // '[' always opens the options).  On failure returns false, leaves `out`
-// untouched and puts into `error` what was wrong and the accepted forms.
+// untouched and puts into `error` what was wrong and the accepted forms; it
+// never quotes an option's value, which may be a secret.
 bool parse_binding(std::string_view text, Binding& out, std::string& error);
 
 } // namespace kelta::rpc

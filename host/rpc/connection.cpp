@@ -9,31 +9,13 @@
 namespace kelta::rpc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-Wait wait_for_seconds(double seconds, Interrupt interrupt, void* ctx) {
-    auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    return Wait{Clock::now() + span, interrupt, ctx};
-}
-
 std::string hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", v);
     return text;
 }
 
-std::string with_text(uint32_t status, const std::string& what) {
-    return std::string(status_text(status)) + ": " + what;
-}
-
 } // namespace
-
-const char* status_text(uint32_t code) {
-    for (const StatusText& s : kStatusTexts)
-        if (s.code == code)
-            return s.text;
-    return "unknown status";
-}
 
 uint32_t fault_status(uint32_t fault_code) {
     switch (fault_code) {
@@ -50,9 +32,8 @@ uint32_t fault_status(uint32_t fault_code) {
     }
 }
 
-uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, Interrupt interrupt, void* ictx,
+uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, const Wait& wait,
                           std::unique_ptr<Connection>& out, std::string& detail) {
-    Wait wait = wait_for_seconds(binding.timeout, interrupt, ictx);
     int port = binding.port;
     if (port < 0) {
         std::unique_ptr<Connection> mapper;
@@ -73,11 +54,9 @@ uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, Interru
 
 uint32_t Connection::connect_bound(const Binding& binding, int port, const SyntaxId& iface, const Wait& wait,
                                    std::unique_ptr<Connection>& out, std::string& detail) {
-    std::unique_ptr<Connection> c(new Connection(binding.timeout, wait.interrupt, wait.ctx));
-    if (uint32_t s = Socket::connect(binding.host, port, wait, c->socket_, detail)) {
-        detail = with_text(s, detail);
+    std::unique_ptr<Connection> c(new Connection(binding.timeout));
+    if (uint32_t s = Socket::connect(binding.host, port, wait, c->socket_, detail))
         return s;
-    }
     if (uint32_t s = c->bind(iface, wait, detail))
         return s;
     out = std::move(c);
@@ -86,7 +65,7 @@ uint32_t Connection::connect_bound(const Binding& binding, int port, const Synta
 
 uint32_t Connection::broken(uint32_t status, const std::string& what, std::string& detail) {
     socket_.close();
-    detail = with_text(status, what);
+    detail = what;
     return status;
 }
 
@@ -143,10 +122,18 @@ uint32_t Connection::bind(const SyntaxId& iface, const Wait& wait, std::string& 
     return 0;
 }
 
-uint32_t Connection::call(uint16_t opnum, const uint8_t* stub, size_t len, std::vector<uint8_t>& response,
-                          bool& big_endian, std::string& detail) {
-    uint32_t s = exchange(opnum, stub, len, wait_for_seconds(timeout_, interrupt_, ictx_), response,
-                          big_endian, detail);
+uint32_t Connection::call(uint16_t opnum, const uint8_t* stub, size_t len, const Wait& wait,
+                          std::vector<uint8_t>& response, bool& big_endian, std::string& detail) {
+    response.clear();
+    if (!socket_.is_open()) {
+        detail = "the connection was closed before";
+        return DISCONNECTED;
+    }
+    if (wait.passed()) {
+        detail = "timed out before the request was sent";
+        return TIMEOUT;
+    }
+    uint32_t s = exchange(opnum, stub, len, wait, response, big_endian, detail);
     if (s != 0)
         response.clear();
     return s;
@@ -154,10 +141,6 @@ uint32_t Connection::call(uint16_t opnum, const uint8_t* stub, size_t len, std::
 
 uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, const Wait& wait,
                               std::vector<uint8_t>& response, bool& big_endian, std::string& detail) {
-    if (!socket_.is_open()) {
-        detail = with_text(DISCONNECTED, "the connection was closed before");
-        return DISCONNECTED;
-    }
     uint32_t call_id = next_call_id_++;
     const size_t per_fragment = (max_send_ - kCallHeaderSize) / 8 * 8;
     size_t sent = 0;
@@ -188,7 +171,7 @@ uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, c
             if (!(h.flags & kLastFragment))
                 socket_.close();
             uint32_t s = fault_status(f.code);
-            detail = with_text(s, "the server answered with fault " + hex(f.code));
+            detail = "the server answered with fault " + hex(f.code);
             return s;
         }
         if (f.stub_len > kMaxAnswer - response.size())

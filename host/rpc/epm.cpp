@@ -57,7 +57,7 @@ bool tower_port(const uint8_t* t, size_t len, uint16_t& port) {
 }
 
 uint32_t fail(uint32_t status, const std::string& what, std::string& detail) {
-    detail = std::string(status_text(status)) + ": endpoint mapper: " + what;
+    detail = "endpoint mapper: " + what;
     return status;
 }
 

@@ -1,28 +1,21 @@
 #include "socket.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
-#include "connection.h"
+#include "resolve.h"
 
 namespace kelta::rpc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr Clock::duration kSlice = std::chrono::milliseconds(100);
-
-bool interrupted(const Wait& w) {
-    return w.interrupt && w.interrupt(w.ctx);
-}
+constexpr const char* kSending = "sending to the server";
+constexpr const char* kReceiving = "waiting for the server";
 
 } // namespace
 
@@ -41,17 +34,10 @@ void Socket::close() {
     fd_ = -1;
 }
 
-// Waits in slices of at most kSlice so that the interrupt check runs often
-// enough, and never past the deadline.  Readiness includes error and hang-up:
-// the following send or receive reports those.
-uint32_t Socket::wait_for(short events, const Wait& w, std::string& detail) {
-    for (;;) {
-        Clock::duration left = w.deadline - Clock::now();
-        if (left <= Clock::duration::zero()) {
-            detail = "no answer within the timeout";
-            return TIMEOUT;
-        }
-        auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::min(left, kSlice));
+// Readiness includes error and hang-up: the following send or receive reports those.
+uint32_t Socket::wait_for(short events, const char* what, const Wait& w, std::string& detail) {
+    auto attempt = [this, events, &detail](Clock::duration slice) -> std::optional<uint32_t> {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice);
         pollfd p{fd_, events, 0};
         int n = ::poll(&p, 1, static_cast<int>(ms.count()));
         if (n > 0)
@@ -60,27 +46,17 @@ uint32_t Socket::wait_for(short events, const Wait& w, std::string& detail) {
             detail = std::string("poll: ") + std::strerror(errno);
             return DISCONNECTED;
         }
-        if (interrupted(w)) {
-            detail = "interrupted by the caller";
-            return CANCELLED;
-        }
-    }
+        return std::nullopt;
+    };
+    return wait_in_slices(w, what, attempt, detail);
 }
 
 uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socket& out, std::string& detail) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    std::string service = std::to_string(port);
-    addrinfo* found = nullptr;
-    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found)) {
-        detail = "cannot resolve '" + host + "': " + ::gai_strerror(rc);
-        return UNKNOWN_HOST;
-    }
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
+    Addresses found(nullptr, ::freeaddrinfo);
+    if (uint32_t s = resolve(host, port, w, found, detail))
+        return s;
     uint32_t status = REFUSED;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
+    for (const addrinfo* a = found.get(); a; a = a->ai_next) {
         Socket s(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
         int err = s.is_open() ? 0 : errno;
         if (s.is_open()) {
@@ -90,7 +66,8 @@ uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socke
                 err = errno;
             if (err == EINPROGRESS) {
                 // The deadline covers every address: once it passes, stop trying.
-                if (uint32_t waited = s.wait_for(POLLOUT, w, detail))
+                const std::string what = "connecting to " + host + " port " + std::to_string(port);
+                if (uint32_t waited = s.wait_for(POLLOUT, what.c_str(), w, detail))
                     return waited;
                 socklen_t size = sizeof err;
                 ::getsockopt(s.fd_, SOL_SOCKET, SO_ERROR, &err, &size);
@@ -101,27 +78,26 @@ uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socke
             return 0;
         }
         status = (err == ENETUNREACH || err == EHOSTUNREACH) ? HOST_UNREACHABLE : REFUSED;
-        detail = "connect to ";
-        detail.append(host).append(" port ").append(service).append(": ").append(std::strerror(err));
+        detail = "connect to " + host + " port " + std::to_string(port) + ": " + std::strerror(err);
     }
     return status;
 }
 
 uint32_t Socket::send_all(const uint8_t* data, size_t len, const Wait& w, std::string& detail) {
     while (len > 0) {
-        if (Clock::now() >= w.deadline)
-            return wait_for(POLLOUT, w, detail);
+        if (w.passed())
+            return wait_for(POLLOUT, kSending, w, detail);
         ssize_t n = ::send(fd_, data, len, MSG_NOSIGNAL);
         if (n > 0) {
             data += n;
             len -= static_cast<size_t>(n);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (uint32_t waited = wait_for(POLLOUT, w, detail))
+            if (uint32_t waited = wait_for(POLLOUT, kSending, w, detail))
                 return waited;
         } else if (errno != EINTR) {
             detail = std::string("send: ") + std::strerror(errno);
             return DISCONNECTED;
-        } else if (interrupted(w)) {
+        } else if (w.interrupted()) {
             detail = "interrupted by the caller";
             return CANCELLED;
         }
@@ -132,8 +108,8 @@ uint32_t Socket::send_all(const uint8_t* data, size_t len, const Wait& w, std::s
 uint32_t Socket::recv_exact(uint8_t* data, size_t len, const Wait& w, std::string& detail) {
     while (len > 0) {
         // A peer that trickles bytes must not stretch the call past its deadline.
-        if (Clock::now() >= w.deadline)
-            return wait_for(POLLIN, w, detail);
+        if (w.passed())
+            return wait_for(POLLIN, kReceiving, w, detail);
         ssize_t n = ::recv(fd_, data, len, 0);
         if (n > 0) {
             data += n;
@@ -142,12 +118,12 @@ uint32_t Socket::recv_exact(uint8_t* data, size_t len, const Wait& w, std::strin
             detail = "the server closed the connection";
             return DISCONNECTED;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (uint32_t waited = wait_for(POLLIN, w, detail))
+            if (uint32_t waited = wait_for(POLLIN, kReceiving, w, detail))
                 return waited;
         } else if (errno != EINTR) {
             detail = std::string("receive: ") + std::strerror(errno);
             return DISCONNECTED;
-        } else if (interrupted(w)) {
+        } else if (w.interrupted()) {
             detail = "interrupted by the caller";
             return CANCELLED;
         }

@@ -1,26 +1,18 @@
-// A TCP stream that never blocks past a deadline and stays responsive to the
-// caller's interrupt check.  The file descriptor is owned: closed on
-// destruction, on close(), and when the object is moved over.
+// A TCP stream that never blocks past a deadline and waits as wait.h says.  The
+// file descriptor is owned: closed on destruction, on close(), and when the
+// object is moved over.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "wait.h"
+
 namespace kelta::rpc {
 
-// Polled at least every 100 ms while waiting; true means "abandon".
-using Interrupt = bool (*)(void* ctx);
-
-struct Wait {
-    std::chrono::steady_clock::time_point deadline;
-    Interrupt interrupt = nullptr; // may be null
-    void* ctx = nullptr;
-};
-
-// Each operation returns 0 or a status code of connection.h, and on failure
-// says in `detail` what went wrong.
+// Each operation returns 0 or a status code of codes.h, and on failure says in
+// `detail` what went wrong.
 class Socket {
   public:
     Socket() = default;
@@ -30,8 +22,8 @@ class Socket {
     Socket& operator=(const Socket&) = delete;
     ~Socket() { close(); }
 
-    // Resolves `host` and tries each of its addresses until one accepts.  The
-    // name lookup itself runs to its own end: the resolver takes no deadline.
+    // Resolves `host` and tries each of its addresses until one accepts, all
+    // within the one deadline.
     static uint32_t connect(const std::string& host, int port, const Wait& wait, Socket& out,
                             std::string& detail);
 
@@ -43,7 +35,7 @@ class Socket {
 
   private:
     explicit Socket(int fd) : fd_(fd) {}
-    uint32_t wait_for(short events, const Wait& wait, std::string& detail);
+    uint32_t wait_for(short events, const char* what, const Wait& wait, std::string& detail);
 
     int fd_ = -1;
 };

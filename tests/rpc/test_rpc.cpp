@@ -9,16 +9,37 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netdb.h>
+
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "../../host/rpc/connection.h"
 #include "../../host/rpc/epm.h"
+#include "../../host/rpc/turn.h"
 
 using namespace kelta::rpc;
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
+
+// Looking up this name takes 2 s, as with a name server that never answers; every other
+// lookup is the system's.
+constexpr std::string_view kSlowName = "slow.example.test";
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** res) noexcept {
+    using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && node == kSlowName && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return EAI_NONAME;
+    }
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -171,10 +192,39 @@ class FakeServer {
     std::thread thread_;
 };
 
-uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c, Interrupt interrupt = nullptr,
-                 void* ctx = nullptr) {
+// A caller with a lock of its own, which the test holds around a wait: this layer must let
+// it go while it blocks, and hold it when it asks whether to stop.  With `cancel_after`,
+// it asks to stop that long after `start`.
+struct TestCaller final : Caller {
+    std::mutex lock;
+    bool held = false;
+    std::optional<Clock::duration> cancel_after;
+    Clock::time_point start = Clock::now();
+    void release() override {
+        EXPECT_TRUE(held) << "let go twice";
+        held = false;
+        lock.unlock();
+    }
+    void acquire() override {
+        lock.lock();
+        held = true;
+    }
+    bool interrupted() override {
+        EXPECT_TRUE(held) << "asked with the lock let go";
+        return cancel_after && Clock::now() - start > *cancel_after;
+    }
+};
+
+uint32_t open_to(int port, double timeout, std::unique_ptr<Connection>& c) {
     std::string detail;
-    return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, interrupt, ctx, c, detail);
+    return Connection::open(Binding{"127.0.0.1", port, timeout}, kNetlogon, Wait::within(timeout, nullptr), c,
+                            detail);
+}
+
+// One call with the connection's own time-out, counted from now.
+uint32_t call(Connection& c, uint16_t opnum, const Bytes& stub, Bytes& got, bool& big, std::string& detail,
+              Caller* caller = nullptr) {
+    return c.call(opnum, stub.data(), stub.size(), Wait::within(c.timeout(), caller), got, big, detail);
 }
 
 } // namespace
@@ -394,7 +444,7 @@ TEST(Loopback, FragmentsBothWays) {
         Bytes stub = pattern(k.len, 1), got;
         bool big = true;
         std::string detail;
-        ASSERT_EQ(c->call(9, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+        ASSERT_EQ(call(*c, 9, stub, got, big, detail), 0u) << detail;
         EXPECT_EQ(got, answer);
         EXPECT_FALSE(big);
     }
@@ -415,7 +465,7 @@ TEST(Loopback, BigEndianServer) {
     Bytes stub(600, 0x11), got;
     bool big = false;
     std::string detail;
-    ASSERT_EQ(c->call(0, stub.data(), stub.size(), got, big, detail), 0u) << detail;
+    ASSERT_EQ(call(*c, 0, stub, got, big, detail), 0u) << detail;
     EXPECT_TRUE(big);
     EXPECT_EQ(got, answer);
 }
@@ -437,12 +487,31 @@ TEST(Loopback, FaultsKeepTheConnection) {
         Bytes got;
         bool big;
         std::string detail;
-        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), status) << std::hex << code;
+        EXPECT_EQ(call(*c, 1, {}, got, big, detail), status) << std::hex << code;
         EXPECT_TRUE(got.empty());
         ASSERT_TRUE(c->is_open());
-        EXPECT_EQ(c->call(1, nullptr, 0, got, big, detail), 0u) << detail;
+        EXPECT_EQ(call(*c, 1, {}, got, big, detail), 0u) << detail;
         EXPECT_EQ(got, (Bytes{1, 2, 3}));
     }
+}
+
+TEST(Loopback, PastTheDeadlineNothingIsSent) {
+    FakeServer server([&](Peer& peer) {
+        uint32_t id = peer.accept_bind(kNetlogonWire);
+        Bytes p = peer.read_packet();
+        EXPECT_EQ(le32(p, 12), id + 1) << "the late call took a call id or was sent";
+        peer.send(response(le32(p, 12), 3, {5}));
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    Bytes got;
+    bool big;
+    std::string detail;
+    const Wait late{Clock::now() - std::chrono::milliseconds(1), nullptr}; // spent packing, say
+    EXPECT_EQ(c->call(0, nullptr, 0, late, got, big, detail), 0xC00000B5u);
+    ASSERT_TRUE(c->is_open());
+    ASSERT_EQ(call(*c, 0, {}, got, big, detail), 0u) << detail;
+    EXPECT_EQ(got, Bytes{5});
 }
 
 TEST(Loopback, BindAnswers) {
@@ -471,14 +540,6 @@ TEST(Loopback, BindAnswers) {
     }
 }
 
-struct Alarm {
-    bool armed = false;
-    Clock::time_point start;
-};
-bool after_200ms(void* ctx) {
-    auto* a = static_cast<Alarm*>(ctx);
-    return a->armed && Clock::now() - a->start > std::chrono::milliseconds(200);
-}
 void trickle(Peer& p, uint32_t id) { // one byte every 100 ms
     for (uint8_t b : response(id, 3, Bytes(64, 0))) {
         if (!p.send({b}))
@@ -549,19 +610,23 @@ TEST(Loopback, BrokenExchangesCloseTheConnection) {
             k.act(peer, le32(peer.read_packet(), 12));
             EXPECT_EQ(peer.drain(), 0) << k.name << ": a request after the failure";
         });
-        Alarm alarm;
         std::unique_ptr<Connection> c;
-        ASSERT_EQ(open_to(server.port(), k.timeout, c, k.cancel ? after_200ms : nullptr, &alarm), 0u);
+        ASSERT_EQ(open_to(server.port(), k.timeout, c), 0u);
         Bytes got;
         bool big;
         std::string detail;
-        alarm = {true, Clock::now()};
-        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), k.status) << k.name << ": " << detail;
-        double took = std::chrono::duration<double>(Clock::now() - alarm.start).count();
+        TestCaller caller;
+        if (k.cancel)
+            caller.cancel_after = std::chrono::milliseconds(200);
+        caller.acquire();
+        uint32_t status = call(*c, 2, {}, got, big, detail, &caller);
+        caller.release();
+        double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
+        EXPECT_EQ(status, k.status) << k.name << ": " << detail;
         EXPECT_GE(took, k.min_s) << k.name;
         EXPECT_LE(took, k.max_s) << k.name;
         EXPECT_FALSE(c->is_open()) << k.name;
-        EXPECT_EQ(c->call(2, nullptr, 0, got, big, detail), 0xC000020Cu) << k.name;
+        EXPECT_EQ(call(*c, 2, {}, got, big, detail), 0xC000020Cu) << k.name;
     }
 }
 
@@ -580,7 +645,7 @@ TEST(Loopback, AnswerAbove64MiBStopsEarly) {
         Bytes got;
         bool big;
         std::string detail;
-        EXPECT_EQ(c->call(0, nullptr, 0, got, big, detail), 0xC000009Au) << detail;
+        EXPECT_EQ(call(*c, 0, {}, got, big, detail), 0xC000009Au) << detail;
         EXPECT_TRUE(got.empty());
         EXPECT_FALSE(c->is_open());
     } // the server has finished: `sent` is final
@@ -599,9 +664,9 @@ TEST(Loopback, ConnectionRefused) {
     ::close(fd); // bound, never listening: the port refuses
     std::unique_ptr<Connection> c;
     std::string detail;
-    EXPECT_EQ(
-        Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon, nullptr, nullptr, c, detail),
-        0xC0000236u);
+    EXPECT_EQ(Connection::open(Binding{"127.0.0.1", ntohs(a.sin_port), 5}, kNetlogon,
+                               Wait::within(5, nullptr), c, detail),
+              0xC0000236u);
     EXPECT_NE(detail.find(std::to_string(ntohs(a.sin_port))), std::string::npos) << detail;
 }
 
@@ -626,10 +691,72 @@ TEST(Loopback, EndpointMapperGivesThePort) {
     target_port = target.port();
     std::unique_ptr<Connection> c;
     std::string detail;
-    ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, nullptr, nullptr, c, detail), 0u)
+    ASSERT_EQ(Connection::open(Binding{"127.0.0.1", -1, 5}, kNetlogon, Wait::within(5, nullptr), c, detail),
+              0u)
         << detail;
     Bytes got;
     bool big;
-    ASSERT_EQ(c->call(0, nullptr, 0, got, big, detail), 0u) << detail;
+    ASSERT_EQ(call(*c, 0, {}, got, big, detail), 0u) << detail;
     EXPECT_EQ(got, Bytes{7});
+}
+
+TEST(Loopback, NameLookupEndsAtTheDeadline) {
+    struct Case {
+        const char* name;
+        double timeout;
+        bool cancel;
+        uint32_t status;
+        double min_s, max_s;
+    };
+    const Case cases[] = {{"time-out", 0.3, false, 0xC00000B5, 0.29, 0.8},
+                          {"cancelled", 60, true, 0xC0000120, 0.2, 0.6}};
+    for (const Case& k : cases) {
+        TestCaller caller;
+        if (k.cancel)
+            caller.cancel_after = std::chrono::milliseconds(200);
+        std::unique_ptr<Connection> c;
+        std::string detail;
+        std::atomic<bool> ran{false};
+        caller.acquire();
+        std::thread other([&] { // runs only while the lookup lets the caller's lock go
+            std::lock_guard<std::mutex> turn(caller.lock);
+            ran = true;
+        });
+        uint32_t status = Connection::open(Binding{std::string(kSlowName), 135, k.timeout}, kNetlogon,
+                                           Wait::within(k.timeout, &caller), c, detail);
+        double took = std::chrono::duration<double>(Clock::now() - caller.start).count();
+        bool ran_meanwhile = ran;
+        caller.release();
+        other.join();
+        EXPECT_EQ(status, k.status) << k.name << ": " << detail;
+        EXPECT_GE(took, k.min_s) << k.name;
+        EXPECT_LE(took, k.max_s) << k.name;
+        EXPECT_TRUE(ran_meanwhile) << k.name;
+        EXPECT_NE(detail.find(kSlowName), std::string::npos) << detail;
+    }
+}
+
+TEST(Turn, OneCallAtATime) {
+    Turn turn;
+    std::string detail;
+    ASSERT_EQ(turn.take(Wait::within(1, nullptr), detail), 0u);
+    // The holder asking again would wait for itself: refused at once.
+    auto start = Clock::now();
+    EXPECT_EQ(turn.take(Wait::within(5, nullptr), detail), 0xC0000194u);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+    // Another thread waits for it: in vain until its deadline, then until it is given back.
+    uint32_t in_vain = 0, then = 1;
+    std::thread other([&] {
+        std::string d;
+        in_vain = turn.take(Wait::within(0.2, nullptr), d);
+        if ((then = turn.take(Wait::within(5, nullptr), d)) == 0)
+            turn.give();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    turn.give();
+    other.join();
+    EXPECT_EQ(in_vain, 0xC00000B5u);
+    EXPECT_EQ(then, 0u);
+    ASSERT_EQ(turn.take(Wait::within(1, nullptr), detail), 0u);
+    turn.give();
 }

@@ -37,8 +37,7 @@ void make_syntax_type(PyTypeObject* py, const ClientTypes& c);
 // only the method row needs), under the names the method rows list.
 #define KELTA_CLIENT_FUNCTIONS(T, ...)                                                                       \
     uint32_t dcerpc_##T##_r(dcerpc_binding_handle* h, TALLOC_CTX*, void* r) {                                \
-        std::string detail;                                                                                  \
-        return dcerpc_binding_handle_call(h, &T##_desc, r, detail);                                          \
+        return dcerpc_binding_handle_call(h, &T##_desc, r);                                                  \
     }                                                                                                        \
     bool pack_py_##T##_args_in(PyObject* args, PyObject* kwargs, void* r) {                                  \
         return kelta::pack_arguments(&T##_desc, args, kwargs, r);                                            \
