@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <unordered_map>
 
 #include "host/ndr/walk.h"
@@ -158,49 +157,129 @@ int pull_count_too_wide(ndr_pull* ndr, uint64_t w) {
     return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
 }
 
-bool utf8_to_units(const char* s, std::u16string* out) {
-    out->clear();
-    try {
-        utf8::utf8to16(s, s + std::strlen(s), std::back_inserter(*out));
-    } catch (const utf8::exception&) {
-        return false;
-    }
-    return true;
-}
+namespace {
 
-bool units_to_utf8(const char16_t* u, size_t n, std::string* out) {
-    out->clear();
-    size_t end = 0;
-    while (end < n && u[end] != 0)
-        end++;
-    try {
-        utf8::utf16to8(u, u + end, std::back_inserter(*out));
-    } catch (const utf8::exception&) {
-        return false;
+// What the conversions read and write through: UTF-16 units in a byte order on the wire, and
+// outputs that only count what would be written.
+struct WireUnits {
+    uint8_t* p;
+    bool big;
+    WireUnits& operator*() { return *this; }
+    WireUnits& operator=(uint16_t u) {
+        p[big ? 1 : 0] = uint8_t(u);
+        p[big ? 0 : 1] = uint8_t(u >> 8);
+        return *this;
     }
-    return true;
-}
-
-int push_units(ndr_push* ndr, const std::u16string& units) {
-    NDR_CHECK(push_reserve(ndr, units.size() * 2));
-    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    uint8_t* p = ndr->data + ndr->offset;
-    for (char16_t c : units) {
-        p[big ? 1 : 0] = uint8_t(c);
-        p[big ? 0 : 1] = uint8_t(c >> 8);
+    WireUnits& operator++() {
         p += 2;
+        return *this;
     }
-    ndr->offset += uint32_t(units.size() * 2);
+    WireUnits operator++(int) {
+        WireUnits old = *this;
+        p += 2;
+        return old;
+    }
+};
+struct WireUnitsIn {
+    const uint8_t* p;
+    bool big;
+    uint16_t operator*() const { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
+    WireUnitsIn& operator++() {
+        p += 2;
+        return *this;
+    }
+    WireUnitsIn operator++(int) {
+        WireUnitsIn old = *this;
+        p += 2;
+        return old;
+    }
+    bool operator==(const WireUnitsIn& o) const { return p == o.p; }
+};
+struct Counter {
+    size_t n = 0;
+    Counter& operator*() { return *this; }
+    template <class T> Counter& operator=(T) { return *this; }
+    Counter& operator++() {
+        n++;
+        return *this;
+    }
+    Counter operator++(int) {
+        Counter old = *this;
+        n++;
+        return old;
+    }
+};
+
+} // namespace
+
+// Most texts are ASCII: their leading ASCII run is taken a unit a byte, and the conversion
+// library sees only what follows it.
+size_t ascii_run(const char* s) {
+    size_t i = 0;
+    while (s[i] && uint8_t(s[i]) < 0x80)
+        i++;
+    return i;
+}
+
+bool utf16_length(const char* s, size_t* units) {
+    size_t ascii = ascii_run(s);
+    if (!s[ascii]) {
+        *units = ascii;
+        return true;
+    }
+    try {
+        *units = ascii + utf8::utf8to16(s + ascii, s + ascii + std::strlen(s + ascii), Counter{}).n;
+    } catch (const utf8::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int push_text_units(ndr_push* ndr, const char* s, size_t units) {
+    NDR_CHECK(push_reserve(ndr, units * 2));
+    WireUnits to{ndr->data + ndr->offset, bool(ndr->flags & LIBNDR_FLAG_BIGENDIAN)};
+    size_t i = 0;
+    for (; s[i] && uint8_t(s[i]) < 0x80; i++)
+        *to++ = uint16_t(uint8_t(s[i]));
+    // The text was checked by utf16_length, so this cannot throw.
+    if (s[i])
+        utf8::utf8to16(s + i, s + i + std::strlen(s + i), to);
+    ndr->offset += uint32_t(units * 2);
     return NDR_ERR_SUCCESS;
 }
 
-int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out) {
-    const uint8_t* b;
-    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
+uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
+    uint32_t i = 0;
+    while (i < n && (b[2 * i] | b[2 * i + 1]))
+        i++;
+    return i;
+}
+
+int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
+                    const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    out->resize(n);
-    for (uint32_t i = 0; i < n; i++)
-        (*out)[i] = big ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]);
+    WireUnitsIn from{b, big}, to{b + 2 * size_t(n), big};
+    uint32_t ascii = 0;
+    while (ascii < n && *from < 0x80) {
+        ++from;
+        ascii++;
+    }
+    size_t len = ascii;
+    try {
+        len += utf8::utf16to8(from, to, Counter{}).n;
+    } catch (const utf8::exception&) {
+        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+    }
+    NDR_CHECK(pull_charge(ndr, len + 1, "text"));
+    auto* p = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
+    if (!p)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
+    WireUnitsIn at{b, big};
+    for (uint32_t i = 0; i < ascii; i++, ++at)
+        p[i] = char(*at);
+    // The units were checked above, so this cannot throw.
+    *utf8::utf16to8(from, to, p + ascii) = 0;
+    *out = p;
     return NDR_ERR_SUCCESS;
 }
 
@@ -278,12 +357,14 @@ void pull_release(ndr_pull* ndr, const void* p) {
     talloc_free(const_cast<void*>(p));
 }
 
-int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out) {
-    NDR_CHECK(pull_charge(ndr, s.size() + 1, "text"));
-    auto* p = static_cast<char*>(talloc_named_const(holder, s.size() + 1, "text"));
+int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out) {
+    NDR_CHECK(pull_charge(ndr, n + 1, "text"));
+    auto* p = static_cast<char*>(talloc_named_const(holder, n + 1, "text"));
     if (!p)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", s.size());
-    std::memcpy(p, s.c_str(), s.size() + 1);
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", n);
+    if (n)
+        std::memcpy(p, s, n);
+    p[n] = 0;
     *out = p;
     return NDR_ERR_SUCCESS;
 }

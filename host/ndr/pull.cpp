@@ -68,23 +68,19 @@ int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** ou
     bool utf8 = m.flags & F_UTF8;
     if (uint64_t(n) * (utf8 ? 1 : 2) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %u units, %u bytes left", m.name, n, pull_left(ndr));
-    std::string s;
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * (utf8 ? 1 : 2), &b));
     if (utf8) {
-        const uint8_t* b;
-        NDR_CHECK(pull_bytes(ndr, n, &b));
         const void* nul = std::memchr(b, 0, n);
         if (!nul)
             return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
-        s.assign(reinterpret_cast<const char*>(b), static_cast<const uint8_t*>(nul) - b);
-    } else {
-        std::u16string units;
-        NDR_CHECK(pull_units(ndr, n, &units));
-        if (units.find(u'\0') == std::u16string::npos)
-            return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
-        if (!units_to_utf8(units.data(), units.size(), &s))
-            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
+        return pull_text(ndr, holder, reinterpret_cast<const char*>(b),
+                         size_t(static_cast<const uint8_t*>(nul) - b), out);
     }
-    return pull_text(ndr, holder, s, out);
+    uint32_t len = units_to_nul(b, n);
+    if (len == n)
+        return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
+    return pull_units_text(ndr, holder, b, len, m.name, out);
 }
 
 // Text in place: `extent` units when the row gives one, else up to and with its NUL.
@@ -92,20 +88,15 @@ int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** 
     NDR_CHECK(pull_align(ndr, 2));
     uint32_t n = m.extent;
     if (!n) {
-        const uint8_t* b = ndr->data + ndr->offset;
         uint32_t left = pull_left(ndr) / 2;
-        while (n < left && (b[2 * n] | b[2 * n + 1]))
-            n++;
+        n = units_to_nul(ndr->data + ndr->offset, left);
         if (n == left)
             return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
         n++;
     }
-    std::u16string units;
-    NDR_CHECK(pull_units(ndr, n, &units));
-    std::string s;
-    if (!units_to_utf8(units.data(), units.size(), &s))
-        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
-    return pull_text(ndr, holder, s, out);
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
+    return pull_units_text(ndr, holder, b, units_to_nul(b, n), m.name, out);
 }
 
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
@@ -257,7 +248,7 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         } else {
             NDR_CHECK(pull_referent(ndr, &present));
             if (present)
-                NDR_CHECK(pull_text(ndr, holder, "", &s));
+                NDR_CHECK(pull_text(ndr, holder, "", 0, &s));
         }
         store(p, s);
         return NDR_ERR_SUCCESS;

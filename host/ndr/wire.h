@@ -228,15 +228,19 @@ template <class T> int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, co
 void pull_release(ndr_pull* ndr, const void* p);
 
 // ---- text ----------------------------------------------------------------------------------
-// UTF-8 (to its first NUL) to UTF-16 units; false where the text is not UTF-8.
-bool utf8_to_units(const char* s, std::u16string* out);
-// UTF-16 units to UTF-8; the text ends at the first NUL. False on broken UTF-16.
-bool units_to_utf8(const char16_t* u, size_t n, std::string* out);
-// Writes UTF-16 units in the context's byte order (no alignment).
-int push_units(ndr_push* ndr, const std::u16string& units);
-// Reads n UTF-16 units in the context's byte order; refuses before reading when too few bytes.
-int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out);
-// Copies a text into a new allocation of its own under `holder`, drawn from the budget.
-int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out);
+// Texts go between UTF-8 in the record and UTF-16 on the wire directly, with no copy between.
+// UTF-16 units of a UTF-8 text (to its first NUL) without a NUL; false where it is not UTF-8.
+bool utf16_length(const char* s, size_t* units);
+// Writes the `units` units (from utf16_length) of a UTF-8 text in the context's byte order.
+int push_text_units(ndr_push* ndr, const char* s, size_t units);
+// Units before the first NUL unit of the n units at b (n when there is none).
+uint32_t units_to_nul(const uint8_t* b, uint32_t n);
+// The n units at b, in the context's byte order, as a new text under `holder` drawn from the
+// budget; broken UTF-16 is refused as "<what>: broken UTF-16".
+int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
+                    const char** out);
+// Copies n bytes as a text, with its NUL, into a new allocation under `holder`, drawn from the
+// budget.
+int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out);
 
 } // namespace kelta::ndr
