@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "host/ndr/walk.h"
 
@@ -285,46 +284,55 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, c
 
 namespace {
 thread_local std::string g_last_error;
-struct Pending {
-    std::unordered_map<const void*, uint64_t> values;
+
+// The pending lengths: one array under the context, grown by doubling, taken in the order the
+// walkers take them. A length read just before what it counts is taken next (the newest); the
+// lengths of a list's items are taken in the items' order (the oldest). Either is found at
+// once; anything else by a scan of what is still pending.
+struct PendingEntry {
+    const void* key; // null once taken
+    uint64_t value;
 };
-int free_pending(void* p) {
-    delete *static_cast<Pending**>(p);
-    return 0;
+PendingEntry* entries(ndr_pull* ndr) {
+    return static_cast<PendingEntry*>(ndr->pending);
 }
 } // namespace
 
 int pending_put(ndr_pull* ndr, const void* key, uint64_t v) {
-    if (!ndr->pending) {
-        auto** cell = static_cast<Pending**>(talloc_zero_size(ndr, sizeof(Pending*)));
-        if (!cell)
+    size_t room = ndr->pending ? talloc_get_size(ndr->pending) / sizeof(PendingEntry) : 0;
+    if (ndr->pending_end == room) {
+        size_t grown = room ? 2 * room : 16;
+        void* p = room < UINT32_MAX / 2 ? talloc_realloc_size(ndr, ndr->pending, grown * sizeof(PendingEntry))
+                                        : nullptr;
+        if (!p)
             return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-        try {
-            *cell = new Pending;
-        } catch (...) {
-            talloc_free(cell);
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-        }
-        _talloc_set_destructor(cell, free_pending);
-        ndr->pending = cell;
+        talloc_set_name_const(p, "pending lengths");
+        ndr->pending = p;
     }
-    try {
-        (*static_cast<Pending**>(ndr->pending))->values[key] = v;
-    } catch (...) {
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-    }
+    entries(ndr)[ndr->pending_end++] = {key, v};
     return NDR_ERR_SUCCESS;
 }
 
 bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v) {
-    if (!ndr->pending)
+    uint32_t head = ndr->pending_head, end = ndr->pending_end;
+    if (head == end)
         return false;
-    auto& values = (*static_cast<Pending**>(ndr->pending))->values;
-    auto it = values.find(key);
-    if (it == values.end())
-        return false;
-    *v = it->second;
-    values.erase(it);
+    PendingEntry* e = entries(ndr);
+    uint32_t i = end - 1;
+    if (e[i].key != key) {
+        for (i = head; i < end - 1 && e[i].key != key; i++) {
+        }
+        if (i == end - 1)
+            return false;
+    }
+    *v = e[i].value;
+    e[i].key = nullptr;
+    while (end > head && !e[end - 1].key)
+        end--;
+    while (head < end && !e[head].key)
+        head++;
+    ndr->pending_head = head == end ? 0 : head;
+    ndr->pending_end = head == end ? 0 : end;
     return true;
 }
 
