@@ -3,10 +3,11 @@
 // Ownership: every allocation hangs under the allocation that holds the pointer to it (the
 // caller's owner for the record's own members, a new target for the target's pointers), and
 // every pointer gets a fresh target. Counts are checked against the bytes left before anything
-// is allocated for them. At every moment each pointer of the record is null or valid: a
-// pointer read in the first phase holds an empty placeholder (a text "", an array of no items,
-// a zeroed target) until its target is read. Every allocation, placeholders included, draws on
-// the message's budget (wire.h), so no count or pointer can make more than it allows.
+// is allocated for them. At every moment each pointer of the record is null or valid: a text
+// or array pointer read in the first phase stays null until its target is read, a pending
+// mark (walk.h) telling the second phase it is there; a structure pointer gets its zeroed
+// target at once. Every allocation draws on the message's budget (wire.h), so no count or
+// pointer can make more than it allows.
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -152,9 +153,9 @@ bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t
 }
 
 // The count (or the three words of a varying array) and the items; `slot` receives the new
-// array in place of `placeholder`.
+// array.
 int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint8_t** slot,
-                    void* placeholder, void* holder) {
+                    void* holder) {
     uint32_t n, max;
     if (m.flags & F_VARYING)
         NDR_CHECK(pull_varying(ndr, m.name, &max, &n));
@@ -167,7 +168,6 @@ int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec,
     uint8_t* items;
     NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
     *slot = items;
-    pull_release(ndr, placeholder);
     return pull_items(ndr, m, items, n, items, BOTH);
 }
 
@@ -245,13 +245,12 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         const char* s = nullptr;
         if (m.flags & F_INLINE) {
             NDR_CHECK(pull_inline_text(ndr, m, holder, &s));
-        } else {
-            NDR_CHECK(pull_referent(ndr, &present));
-            if (present)
-                NDR_CHECK(pull_text(ndr, holder, "", 0, &s));
+            store(p, s);
+            return NDR_ERR_SUCCESS;
         }
+        NDR_CHECK(pull_referent(ndr, &present));
         store(p, s);
-        return NDR_ERR_SUCCESS;
+        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
         return pull_type(ndr, m.type, p, holder, SCALARS);
@@ -272,12 +271,8 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
             return pull_items(ndr, m, items, size_t(n), items, SCALARS);
         }
         NDR_CHECK(pull_referent(ndr, &present));
-        if (!present)
-            return NDR_ERR_SUCCESS;
-        void* none;
-        NDR_CHECK(pull_alloc(ndr, holder, 0, "array", &none));
-        store(p, none);
-        return NDR_ERR_SUCCESS;
+        store<void*>(p, nullptr);
+        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
@@ -323,13 +318,12 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     uint8_t* p = rec + m.offset;
     switch (m.kind) {
     case Kind::text: {
-        auto old = load<const char*>(p);
-        if (!old || (m.flags & F_INLINE))
+        uint64_t mark;
+        if ((m.flags & F_INLINE) || !pending_take(ndr, p, &mark))
             return NDR_ERR_SUCCESS;
         const char* s;
         NDR_CHECK(pull_text_body(ndr, m, holder, &s));
         store(p, s);
-        pull_release(ndr, old);
         return NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
@@ -339,14 +333,15 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         return target ? pull_target(ndr, m, target) : NDR_ERR_SUCCESS;
     }
     case Kind::array: {
-        auto items = load<uint8_t*>(p);
-        if (!items)
-            return NDR_ERR_SUCCESS;
         if (in_place(m)) {
+            auto items = load<uint8_t*>(p);
             uint64_t n = capacity_of(items, m.size);
-            return pull_items(ndr, m, items, size_t(n), items, BUFFERS);
+            return items ? pull_items(ndr, m, items, size_t(n), items, BUFFERS) : NDR_ERR_SUCCESS;
         }
-        return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), items, holder);
+        uint64_t mark;
+        if (!pending_take(ndr, p, &mark))
+            return NDR_ERR_SUCCESS;
+        return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), holder);
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, BUFFERS);
@@ -427,7 +422,7 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
             NDR_CHECK(pull_referent(ndr, &present));
         if (!present)
             return NDR_ERR_SUCCESS;
-        return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), nullptr, owner);
+        return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), owner);
     case Kind::unionref: {
         uint8_t* urec;
         NDR_CHECK(pull_alloc(ndr, owner, m.type->size, m.type->name, &urec));
