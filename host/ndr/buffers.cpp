@@ -106,17 +106,19 @@ ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
 namespace kelta::ndr {
 
 int push_grow(ndr_push* ndr, size_t extra) {
-    size_t need = size_t(ndr->offset) + extra;
-    if (need > UINT32_MAX || extra > UINT32_MAX)
+    // A 64-bit sum, so that it cannot wrap where size_t is 32 bits.
+    uint64_t need = uint64_t(ndr->offset) + extra;
+    if (need > UINT32_MAX)
         return PUSH_ERR(ndr, NDR_ERR_LENGTH, "message above 4 GiB");
     if (need <= ndr->alloc_size)
         return NDR_ERR_SUCCESS;
-    size_t size = ndr->alloc_size;
+    uint64_t size = ndr->alloc_size;
     while (size < need)
         size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
-    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size));
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size_t(size)));
     if (!p)
-        return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %zu bytes", size);
+        return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %llu bytes",
+                        (unsigned long long)size);
     ndr->data = p;
     ndr->alloc_size = uint32_t(size);
     return NDR_ERR_SUCCESS;
