@@ -6,12 +6,20 @@ clock, after a warm-up; a row's figure is the best sample of each side.  The mem
 rows run in fresh processes: one reads the resident set at the end of each size, the
 other the peak that unpacking a hostile answer adds.
 
+The first rows set the walker beside bench/handcoded, a decoder and an encoder written by
+hand for the answer alone, with the same checks and the same ownership (tests/
+test_handcoded.py holds them to that).  After the timings every row with two sides is
+counted again in instructions per operation under callgrind (instructions.py), which the
+noise of a shared machine does not move.
+
 It prints one table and exits 0 whatever the ratios: a ratio over its limit is a
 miss to look into, not a failure.  "The answer" is the vector
 `netr_LogonSamLogonEx out level 3` of tests/data/vectors.jsonl.
 
   --quick   fewer repeats and a smaller scaling round (a look, not a measurement)
+  --count KEY SIDE N   do one side of a row N times and nothing else (what callgrind runs)
 """
+import contextlib
 import ctypes
 import gc
 import json
@@ -27,16 +35,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 sys.path.insert(0, HERE)
 
-from kelta.dcerpc import netlogon, security  # noqa: E402
+from kelta.dcerpc import dorvex, netlogon, security  # noqa: E402
 from vectors import build, cases  # noqa: E402
 
+import instructions  # noqa: E402
 import server as peer  # noqa: E402
+
+# The hand-written coder is built beside the package, in the build folder's bench/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(netlogon.__file__)), "..", "..", "..", "bench"))
+import handcoded  # noqa: E402
 
 QUICK = "--quick" in sys.argv[1:]
 REPEATS = 5 if QUICK else 41
 SAMPLE = 0.005 if QUICK else 0.015  # seconds one timed sample should last at least
 LARGE_ROUNDS = 3 if QUICK else 5  # rounds of the large trust list, each beside ten small ones
 ANSWER = "netr_LogonSamLogonEx out level 3"
+TRUSTS = "dvint_ListTrustedDomains out"
+COUNTED_LARGE = 10_000  # the trust lists' sizes when counting instructions, beside 1,000
 
 clock = time.perf_counter
 
@@ -101,8 +116,8 @@ def plain(value):
             if not name.startswith("_") and not callable(getattr(value, name))}
 
 
-def answer_case():
-    (case,) = cases(lambda c: c["name"] == ANSWER)
+def case_named(name):
+    (case,) = cases(lambda c: c["name"] == name)
     return case
 
 
@@ -111,36 +126,119 @@ def answer_values(record, case):
     return {k: plain(getattr(record, k)) for k in case["values"] if k != "@"}
 
 
-# ---- the rows -------------------------------------------------------------------------
+# ---- the rows ---------------------------------------------------------------------------
+# Each timed row is a context manager that yields its two sides, ours first, each a run(n)
+# that does the work n times and returns the seconds it took; the timing and the instruction
+# count (instructions.py) both take the sides from here.
 
-def row_unpack(case):
-    blob = bytes.fromhex(case["ndr"])
+def new_answer(blob):
     Record = netlogon.netr_LogonSamLogonEx
 
     def unpack():
         r = Record()
         r.in_validation_level = 3
         r.__ndr_unpack_out__(blob)
-
-    check = Record()
-    check.in_validation_level = 3
-    check.__ndr_unpack_out__(blob)
-    pickled = pickle.dumps(answer_values(check, case))
-    assert pickle.loads(pickled) == answer_values(check, case)
-    return side_by_side(loop_of(unpack), loop_of(lambda: pickle.loads(pickled)))
+        return r
+    return unpack
 
 
+def reader(template):
+    """A function that reads every value of a record shaped like `template` (a vector's
+    values) with plain attribute reads, as a caller would write them by hand."""
+    lines, depth = [], [0]
+
+    def walk(expr, value, indent):
+        if isinstance(value, list):
+            depth[0] += 1
+            item = f"x{depth[0]}"
+            lines.append(f"{indent}for {item} in {expr}:")
+            walk(item, value[0], indent + "    ")
+        elif isinstance(value, dict) and value.get("@") in ("security.dom_sid", "misc.GUID"):
+            lines.append(f"{indent}str({expr})")
+        elif isinstance(value, dict):
+            depth[0] += 1
+            name = f"v{depth[0]}"
+            lines.append(f"{indent}{name} = {expr}")
+            for key, v in value.items():
+                if key not in ("@", "in_validation_level"):
+                    walk(f"{name}.{key}", v, indent)
+        else:
+            lines.append(f"{indent}{expr}")
+
+    walk("record", template, "    ")
+    scope = {}
+    exec("def read(record):\n" + "\n".join(lines), scope)
+    return scope["read"]
+
+
+def values_like(obj, template):
+    """What reader(template) reads, as plain values: SIDs and GUIDs as their text."""
+    if obj is None or not isinstance(template, (list, dict)):
+        return obj
+    if isinstance(template, list):
+        return [values_like(x, template[0]) for x in obj]
+    if template.get("@") in ("security.dom_sid", "misc.GUID"):
+        return str(obj)
+    return {k: values_like(getattr(obj, k), v) for k, v in template.items() if k not in ("@", "in_validation_level")}
+
+
+@contextlib.contextmanager
+def row_decoder(case):
+    blob = bytes.fromhex(case["ndr"])
+    unpack = new_answer(blob)
+    assert handcoded.Answer(blob).values()["out_validation"]["sidcount"] == unpack().out_validation.sidcount
+    yield loop_of(unpack), loop_of(lambda: handcoded.Answer(blob))
+
+
+@contextlib.contextmanager
+def row_encoder(case):
+    record = build(case["values"])
+    answer = handcoded.Answer(bytes.fromhex(case["ndr"]))
+    assert record.__ndr_pack_out__() == answer.pack() == bytes.fromhex(case["ndr"])
+    yield loop_of(record.__ndr_pack_out__), loop_of(answer.pack)
+
+
+@contextlib.contextmanager
+def row_read_every_value(case, make):
+    """A new record that unpacks the case's bytes, and every value read, against unpickling
+    the same values."""
+    blob = bytes.fromhex(case["ndr"])
+    unpack, read = make(blob), reader(case["values"])
+    read(unpack())
+    pickled = pickle.dumps(values_like(unpack(), case["values"]))
+    yield loop_of(lambda: read(unpack())), loop_of(lambda: pickle.loads(pickled))
+
+
+def new_trust_list(blob):
+    def unpack():
+        r = dorvex.dvint_ListTrustedDomains()
+        r.__ndr_unpack_out__(blob)
+        return r
+    return unpack
+
+
+@contextlib.contextmanager
+def row_unpack(case):
+    blob = bytes.fromhex(case["ndr"])
+    unpack = new_answer(blob)
+    pickled = pickle.dumps(answer_values(unpack(), case))
+    assert pickle.loads(pickled) == answer_values(unpack(), case)
+    yield loop_of(unpack), loop_of(lambda: pickle.loads(pickled))
+
+
+@contextlib.contextmanager
 def row_pack(case):
     record = build(case["values"])
     assert record.__ndr_pack_out__() == bytes.fromhex(case["ndr"])
     values = answer_values(record, case)
-    return side_by_side(loop_of(record.__ndr_pack_out__), loop_of(lambda: pickle.dumps(values)))
+    yield loop_of(record.__ndr_pack_out__), loop_of(lambda: pickle.dumps(values))
 
 
 class Flags(ctypes.Structure):
     _fields_ = [("trust_flags", ctypes.c_uint32)]
 
 
+@contextlib.contextmanager
 def row_integer():
     def over(obj):
         def run(n):
@@ -154,9 +252,10 @@ def row_integer():
     ours, theirs = netlogon.netr_DomainTrust(), Flags()
     over(ours)(70000), over(theirs)(70000)
     assert ours.trust_flags == theirs.trust_flags == 69999
-    return side_by_side(over(ours), over(theirs))
+    yield over(ours), over(theirs)
 
 
+@contextlib.contextmanager
 def row_call():
     rid_case = {c["name"]: c for c in cases(lambda c: c["name"].startswith("netr_LogonGetTrustRid"))}
     asked = build(rid_case["netr_LogonGetTrustRid in"]["values"])
@@ -198,7 +297,7 @@ def row_call():
         got = head + recv((head[8] | head[9] << 8) - 16, WAITALL)
         assert got.endswith(answer), got.hex()
         try:
-            return side_by_side(ours, theirs)
+            yield ours, theirs
         finally:
             raw.close()
             del conn
@@ -271,23 +370,26 @@ def trust_round(names, sids):
     source = List()
     source.count = n
     source.array = items
-    del items, x
+    del items
     blob = source.__ndr_pack__()
     back = List()
     back.__ndr_unpack__(blob)
     total = 0
     for x in back.array:
         total += len(x.netbios_name) + len(x.dns_name) + x.trust_flags + len(str(x.sid))
-    del source, back, blob, x
+    del source, back, blob
     elapsed = clock() - t
-    assert total > 0
-    return elapsed / n
+    assert total > 0 or n == 0
+    return elapsed / max(n, 1)
+
+
+def trust_names(n):
+    return [f"DOMAIN{i}.example.test" for i in range(n)], [f"S-1-5-21-{1000 + i}-{7 * i}-{13 * i}" for i in range(n)]
 
 
 def row_scaling():
     small, large = 1_000, 10_000 if QUICK else 100_000
-    names = [f"DOMAIN{i}.example.test" for i in range(large)]
-    sids = [f"S-1-5-21-{1000 + i}-{7 * i}-{13 * i}" for i in range(large)]
+    names, sids = trust_names(large)
     trust_round(names[:small], sids[:small])
     trust_round(names, sids)
     best_large, best_small = float("inf"), float("inf")
@@ -299,6 +401,16 @@ def row_scaling():
         best_large = min(best_large, per)
         pairs.append(per / min(smalls))
     return best_large, best_small, pairs
+
+
+@contextlib.contextmanager
+def row_scaling_counted():
+    """The trust round as two sides for counting: run(n) is one round of a list of n."""
+    names, sids = trust_names(COUNTED_LARGE)
+
+    def run(n):
+        return trust_round(names[:n], sids[:n]) * max(n, 1)
+    yield run, run
 
 
 def row_memory():
@@ -340,58 +452,112 @@ def cpu_model():
     return platform.machine()
 
 
+def counted_rows():
+    """The rows whose two sides are timed in turns and counted: key -> (work, against, limit,
+    sides, operations counted)."""
+    case, trusts = case_named(ANSWER), case_named(TRUSTS)
+    return {
+        "decoder": ("new answer record + __ndr_unpack_out__", "hand-written decoder, same checks", 3.0,
+                    lambda: row_decoder(case), 2000),
+        "encoder": ("__ndr_pack_out__ of the answer", "hand-written encoder", 3.0, lambda: row_encoder(case), 2000),
+        "read": ("new answer record, unpack, read every value", "pickle.loads, same values", 2.0,
+                 lambda: row_read_every_value(case, new_answer), 1000),
+        "dorvex": ("new dvint_ListTrustedDomains answer, unpack, read every value", "pickle.loads, same values",
+                   2.0, lambda: row_read_every_value(trusts, new_trust_list), 1000),
+        "unpack": ("new answer record + __ndr_unpack_out__", "pickle.loads, same values", 1.0,
+                   lambda: row_unpack(case), 2000),
+        "pack": ("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, lambda: row_pack(case), 2000),
+        "integer": ("write + read an integer attribute", "ctypes.Structure field", 1.0, row_integer, 20000),
+        "call": ("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.1, row_call, 300),
+    }
+
+
+def count_one(key, side, n):
+    """The work of `bench.py --count KEY SIDE N`, run under callgrind by instructions.py."""
+    if key == "scaling":
+        with row_scaling_counted() as pair:
+            pair[side](n)
+        return
+    with counted_rows()[key][3]() as pair:
+        gc.disable()
+        pair[side](n)
+
+
+def instruction_counts():
+    """{key: (ours, theirs) instructions per operation}, or {} without valgrind."""
+    if not instructions.available():
+        return {}
+    sides = {(key, side): row[4] for key, row in counted_rows().items() for side in (0, 1)}
+    sides[("scaling", 0)], sides[("scaling", 1)] = COUNTED_LARGE, 1_000
+    got = instructions.per_operation(os.path.abspath(__file__), sides)
+    return {key: (got[key, 0], got[key, 1]) for key, _ in sides}
+
+
 def main():
-    case = answer_case()
     rows = []
 
-    def timed(work, against, limit, result):
+    def timed(key, work, against, limit, result):
         ours, theirs, pairs = result
         ratio = ours / theirs
-        rows.append((work, against, per_op(ours), per_op(theirs), f"{ratio:.2f}x", f"{limit:.2f}x",
+        rows.append([key, work, against, per_op(ours), per_op(theirs), f"{ratio:.2f}x", f"{limit:.2f}x",
                      "meets" if ratio <= limit else "MISSES",
-                     f"{statistics.median(pairs):.2f}x ({min(pairs):.2f}-{max(pairs):.2f})"))
+                     f"{statistics.median(pairs):.2f}x ({min(pairs):.2f}-{max(pairs):.2f})"])
+
+    def untimed(work, against, ours, theirs, ratio, limit, verdict):
+        rows.append([None, work, against, ours, theirs, ratio, limit, verdict, "-"])
 
     started, load_before = clock(), os.getloadavg()[0]
-    timed("new answer record + __ndr_unpack_out__", "pickle.loads, same values", 1.0, row_unpack(case))
-    timed("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, row_pack(case))
-    timed("write + read an integer attribute", "ctypes.Structure field", 1.25, row_integer())
-    timed("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.3, row_call())
-    timed(f"{THREADS} such calls at once, own connections",
+    for key, (work, against, limit, sides, _) in counted_rows().items():
+        with sides() as (ours, theirs):
+            timed(key, work, against, limit, side_by_side(ours, theirs))
+    timed(None, f"{THREADS} such calls at once, own connections",
           f"one alone; answers take {DELAY * 1e3:.0f} ms; best of {THREAD_ROUNDS}", 1.5, row_threads())
-    timed("per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
-          "per trust, list of 1,000", 4.0, row_scaling())
+    timed("scaling", "per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
+          "per trust, list of 1,000", 1.5, row_scaling())
     big, small = row_memory()
     growth = (big["rss_kib"] - small["rss_kib"]) / 1024
-    rows.append(("RSS after 1M records, 1M rewrites, 100k calls", "RSS after a tenth of that",
-                 f"{big['rss_kib'] / 1024:.1f} MiB", f"{small['rss_kib'] / 1024:.1f} MiB",
-                 f"{growth:+.2f} MiB", "+1.00 MiB", "meets" if growth <= 1.0 else "MISSES", "-"))
+    untimed("RSS after 1M records, 1M rewrites, 100k calls", "RSS after a tenth of that",
+            f"{big['rss_kib'] / 1024:.1f} MiB", f"{small['rss_kib'] / 1024:.1f} MiB",
+            f"{growth:+.2f} MiB", "+1.00 MiB", "meets" if growth <= 1.0 else "MISSES")
     for stage in big["long_lived"]:
         added, tenth = big["phases_kib"][stage] / 1024, small["phases_kib"][stage] / 1024
-        rows.append((f"RSS added by 1M {stage}", "by a tenth of that", f"{added:+.2f} MiB", f"{tenth:+.2f} MiB",
-                     f"{added - tenth:+.2f} MiB", "+1.00 MiB", "meets" if added - tenth <= 1.0 else "MISSES", "-"))
+        untimed(f"RSS added by 1M {stage}", "by a tenth of that", f"{added:+.2f} MiB", f"{tenth:+.2f} MiB",
+                f"{added - tenth:+.2f} MiB", "+1.00 MiB", "meets" if added - tenth <= 1.0 else "MISSES")
     hostile = row_hostile()
     rise = hostile["peak_added"] / hostile["length"]
-    rows.append(("peak memory unpacking a hostile answer", "its length", f"{hostile['peak_added'] / 2**20:.0f} MiB",
-                 f"{hostile['length'] / 2**20:.0f} MiB", f"{rise:.2f}x", "16.00x",
-                 "meets" if rise <= 16 else "MISSES", "-"))
+    untimed("peak memory unpacking a hostile answer", "its length", f"{hostile['peak_added'] / 2**20:.0f} MiB",
+            f"{hostile['length'] / 2**20:.0f} MiB", f"{rise:.2f}x", "16.00x", "meets" if rise <= 16 else "MISSES")
+    load_timed = os.getloadavg()[0]
 
-    heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)")
-    widths = [max(len(str(r[i])) for r in rows + [heads]) for i in range(len(heads))]
+    # Counted after every timing, so that the counting runs disturb none of them.
+    counts = instruction_counts()
+    for r in rows:
+        ours, theirs = counts.get(r[0], (None, None))
+        r[1:] = r[1:] + ([f"{ours:,.0f}", f"{theirs:,.0f}", f"{ours / theirs:.2f}x"] if ours else ["-"] * 3)
+
+    heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)",
+             "ours instr", "theirs instr", "instr ratio")
+    table = [r[1:] for r in rows]
+    widths = [max(len(str(r[i])) for r in table + [heads]) for i in range(len(heads))]
     line = "  ".join("{:<%d}" % w for w in widths)
     print()
     print(line.format(*heads))
     print(line.format(*("-" * w for w in widths)))
-    for r in rows:
+    for r in table:
         print(line.format(*r))
     print()
     print(f"machine: nproc {len(os.sched_getaffinity(0))} ({os.cpu_count()} online), {cpu_model()}, "
           f"Python {platform.python_version()} ({sys.executable}); load average {load_before:.2f} at the "
-          f"start, {os.getloadavg()[0]:.2f} at the end")
+          f"start, {load_timed:.2f} at the end of the timings")
     print(f"ours, theirs: the best of {REPEATS} samples of each side taken in turns, each sample at least "
           f"{SAMPLE * 1e3:.0f} ms, with the garbage collector off as timeit has it; for the trust lists "
           f"the best of {LARGE_ROUNDS} rounds of the large list and of {10 * LARGE_ROUNDS} of the small, "
           f"collector on. ratio: ours over theirs, which the verdict reads. pairs: ours over theirs "
           f"within each turn, which shows how steady the machine was")
+    print("instr: instructions per operation under callgrind, each side in a fresh interpreter, the "
+          "difference between doing its work n times and no time over n (the interpreter's share "
+          f"included); the trust lists at {COUNTED_LARGE:,} and 1,000 items" if counts else
+          "instr: not counted (valgrind is not installed)")
     print(f"memory: VmRSS at the end of a fresh process per size, after gc.collect(); peaks (VmHWM) "
           f"{big['peak_kib'] / 1024:.1f} and {small['peak_kib'] / 1024:.1f} MiB; calls ended "
           f"{big['calls']} and {small['calls']}")
@@ -404,4 +570,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--count"]:
+        count_one(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    else:
+        main()

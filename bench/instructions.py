@@ -1,87 +1,45 @@
-"""Instructions per message of unpacking, packing and reading the answer, under callgrind.
+"""Instructions per operation of one side of a benchmark row, counted under callgrind.
 
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null python3 bench/instructions.py WORK N
-
-runs WORK N times on "the answer" of bench.py: new (a record to unpack it into), unpack (a
-new record and the unpack), pack, or read (unpack, then read every value). Times on a shared
-machine are noisy; instruction counts are not. Run it for two values of N and divide the
-difference of the totals by the difference of N: what is left is the cost of one message,
-free of start-up. `--summary [N [WORK...]]` does that itself, running valgrind on this file.
+This machine's clock is shared and noisy; an instruction count is not. Each side runs in a
+fresh interpreter under `valgrind --tool=callgrind`, once doing its work n times and once
+doing it no time at all, with the same start-up and set-up; the difference over n is the
+cost of one operation. Only the interpreter's own process is counted: the peer of the call
+row runs in a child that callgrind counts in a file of its own.
 """
+import concurrent.futures
 import os
-import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-
-ANSWER = "netr_LogonSamLogonEx out level 3"
+WORKERS = 4  # counting runs at once, on a machine that others share
 
 
-def answer():
-    from vectors import cases
-
-    (case,) = cases(lambda c: c["name"] == ANSWER)
-    return case
+def available():
+    return shutil.which("valgrind") is not None
 
 
-def read_all(value, shape):
-    """Reads every value the vector lists, through the attributes, as a user would."""
-    if isinstance(shape, list):
-        for v, s in zip(value, shape):
-            read_all(v, s)
-    elif isinstance(shape, dict) and shape["@"] != "bytes" and "text" not in shape:
-        for key, s in shape.items():
-            if key != "@":
-                read_all(getattr(value, key), s)
+def total(script, key, side, n):
+    """Instructions that `script --count key side n` executes, start-up included."""
+    with tempfile.TemporaryDirectory() as d:
+        env = dict(os.environ, PYTHONHASHSEED="0")
+        p = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={d}/out.%p",
+                              sys.executable, script, "--count", key, str(side), str(n)],
+                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        _, err = p.communicate()
+        if p.returncode != 0:
+            raise RuntimeError(f"counting {key} side {side} failed: {err[-2000:]}")
+        with open(f"{d}/out.{p.pid}") as f:
+            for line in f:
+                if line.startswith("totals:"):
+                    return int(line.split()[1])
+    raise RuntimeError(f"no totals in the callgrind output of {key}")
 
 
-def work(name):
-    from kelta.dcerpc import netlogon
-    from vectors import build
-
-    case = answer()
-    blob = bytes.fromhex(case["ndr"])
-    Record = netlogon.netr_LogonSamLogonEx
-
-    def unpack():
-        r = Record()
-        r.in_validation_level = 3
-        r.__ndr_unpack_out__(blob)
-        return r
-
-    if name == "new":
-        return Record
-    if name == "unpack":
-        return unpack
-    if name == "pack":
-        return build(case["values"]).__ndr_pack_out__
-    if name == "read":
-        shape = case["values"]
-        return lambda: read_all(unpack(), shape)
-    raise SystemExit(f"unknown work {name!r}: new, unpack, pack or read")
-
-
-def total(name, n):
-    # A fixed hash seed: the interpreter's own dictionary work then costs the same in every run.
-    env = dict(os.environ, PYTHONHASHSEED="0")
-    out = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", sys.executable, __file__, name,
-         str(n)], capture_output=True, text=True, check=True, env=env).stderr
-    return int(re.search(r"Collected : (\d+)", out).group(1))
-
-
-def main():
-    if sys.argv[1:2] == ["--summary"]:
-        n = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-        for name in sys.argv[3:] or ("new", "unpack", "pack", "read"):
-            print(f"{name:7} {(total(name, 2 * n) - total(name, n)) / n:12,.0f} instructions a message")
-        return
-    fn = work(sys.argv[1])
-    for _ in range(int(sys.argv[2])):
-        fn()
-
-
-if __name__ == "__main__":
-    main()
+def per_operation(script, sides):
+    """{(key, side): instructions per operation} for sides = {(key, side): n}."""
+    jobs = [(key, side, n, k) for (key, side), n in sides.items() for k in (0, n)]
+    with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+        done = dict(zip(jobs, pool.map(lambda j: total(script, j[0], j[1], j[3]), jobs)))
+    return {(key, side): (done[key, side, n, n] - done[key, side, n, 0]) / n for (key, side), n in sides.items()}
