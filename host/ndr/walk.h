@@ -69,7 +69,7 @@ bool member_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t* 
 
 // ---- unpacking state -------------------------------------------------------------------------
 // A number read with a pointer (the length of a counted string) that its target must agree
-// with, keyed by the record that holds both; taken once.
+// with, keyed by the record that holds both; put once and taken once.
 int pending_put(ndr_pull* ndr, const void* key, uint64_t v);
 bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v);
 // The text of the last error of a whole-structure pull on this thread (for diagnostics).
