@@ -82,6 +82,32 @@ def test_texts():
     assert s.string is None  # a failed write leaves None
 
 
+# ASCII runs before, between and after other characters, one outside the 16-bit range among them.
+MIXED_TEXTS = ["plain", "\u00e9t\u00e9", "ab\u00e9\U0001f600c", "\u4e2d\u6587 and more", "x" * 40 + "\u20ac"]
+
+
+@pytest.mark.parametrize("text", MIXED_TEXTS)
+def test_texts_go_out_as_their_utf16_units_and_come_back(text):
+    units = text.encode("utf-16-le")
+    n = len(units) // 2
+    s = lsa.String()
+    s.string = text
+    packed = s.__ndr_pack__()
+    word = n.to_bytes(4, "little")
+    assert packed == (2 * n).to_bytes(2, "little") * 2 + bytes.fromhex("00000200") + word + bytes(4) + word + units
+    back = lsa.String()
+    back.__ndr_unpack__(packed)
+    assert back.string == text
+
+    call = netlogon.netr_ServerReqChallenge()  # a NUL-ended text behind a pointer
+    call.in_server_name, call.in_computer_name = text, "y"
+    packed = call.__ndr_pack_in__()
+    assert (n + 1).to_bytes(4, "little") + bytes(4) + (n + 1).to_bytes(4, "little") + units + bytes(2) in packed
+    back = netlogon.netr_ServerReqChallenge()
+    back.__ndr_unpack_in__(packed)
+    assert (back.in_server_name, back.in_computer_name) == (text, "y")
+
+
 def test_text_that_refuses_none_keeps_its_value():
     v = netlogon.netr_OsVersionInfoEx()
     v.CSDVersion = "SP1"

@@ -107,6 +107,50 @@ def test_export_returns_a_generic_talloc_object():
     assert U.netr_Capabilities.__import__(netlogon.netr_Credential(), 1, rec) == 7
 
 
+# A module that takes its union type from another reads and writes the union through that
+# type's class methods, so a subclass put in its place is honoured, its overrides included.
+SUBCLASS_BODIES = {
+    "inherits": "pass",
+    "overrides": """
+        @classmethod
+        def __import__(cls, mem_ctx, level, in_):
+            calls.append(("import", level))
+            return super().__import__(mem_ctx, level, in_)
+
+        @classmethod
+        def __export__(cls, mem_ctx, level, in_):
+            calls.append(("export", level))
+            return super().__export__(mem_ctx, level, in_)
+    """,
+}
+
+
+@pytest.mark.parametrize("body", SUBCLASS_BODIES)
+def test_a_fetched_union_type_replaced_by_a_subclass_reads_and_writes_arms(body):
+    import subprocess
+    import sys
+    import textwrap
+
+    code = textwrap.dedent("""
+        from kelta.dcerpc import netlogon
+        calls = []
+        class Sub(netlogon.netr_Validation):
+    """) + textwrap.indent(textwrap.dedent(SUBCLASS_BODIES[body]), "    ") + textwrap.dedent("""
+        netlogon.netr_Validation = Sub
+        from kelta.dcerpc import dorvex
+        v = dorvex.dvint_Validation()
+        v.level = 2
+        info = netlogon.netr_SamInfo2()
+        info.base.rid = 77
+        v.validation = info
+        print(v.validation.base.rid, v.validation.base.rid, calls)
+    """)
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert child.returncode == 0, child.stderr[-3000:]
+    calls = "[('export', 2), ('import', 2), ('import', 2)]" if body == "overrides" else "[]"
+    assert child.stdout.split("\n")[0] == f"77 77 {calls}"
+
+
 GUID_TEXT = "01234567-89ab-cdef-0123-456789abcdef"
 
 

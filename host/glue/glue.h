@@ -32,4 +32,5 @@ void* union_record_of(PyObject* obj, const void* union_type);
 bool glue_ready();
 // Tells the glue which description a union type stands for.
 void pyrpc_register_union(PyTypeObject* type, const void* description);
-const void* union_description(PyTypeObject* type); // null for a type that is no union
+// The description a union type (or a subclass of one) stands for; null for any other type.
+const void* union_description(PyTypeObject* type);

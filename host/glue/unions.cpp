@@ -46,8 +46,11 @@ static std::unordered_map<PyTypeObject*, const void*>& descriptions() {
 }
 
 const void* union_description(PyTypeObject* type) {
-    auto it = descriptions().find(type);
-    return it == descriptions().end() ? nullptr : it->second;
+    // A subclass of a union type stands for the union it derives from, in both directions.
+    for (PyTypeObject* t = type; t; t = t->tp_base)
+        if (auto it = descriptions().find(t); it != descriptions().end())
+            return it->second;
+    return nullptr;
 }
 
 bool glue_ready() {

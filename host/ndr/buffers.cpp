@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
-#include <unordered_map>
 
 #include "host/ndr/walk.h"
 
@@ -107,48 +105,26 @@ ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
 
 namespace kelta::ndr {
 
-int push_reserve(ndr_push* ndr, size_t extra) {
-    size_t need = size_t(ndr->offset) + extra;
+int push_grow(ndr_push* ndr, size_t extra) {
+    // A 64-bit sum, so that it cannot wrap where size_t is 32 bits.
+    uint64_t need = uint64_t(ndr->offset) + extra;
     if (need > UINT32_MAX)
         return PUSH_ERR(ndr, NDR_ERR_LENGTH, "message above 4 GiB");
     if (need <= ndr->alloc_size)
         return NDR_ERR_SUCCESS;
-    size_t size = ndr->alloc_size;
+    uint64_t size = ndr->alloc_size;
     while (size < need)
         size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
-    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size));
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size_t(size)));
     if (!p)
-        return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %zu bytes", size);
+        return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %llu bytes",
+                        (unsigned long long)size);
     ndr->data = p;
     ndr->alloc_size = uint32_t(size);
     return NDR_ERR_SUCCESS;
 }
 
-int push_bytes(ndr_push* ndr, const void* p, size_t n) {
-    if (n == 0)
-        return NDR_ERR_SUCCESS;
-    NDR_CHECK(push_reserve(ndr, n));
-    std::memcpy(ndr->data + ndr->offset, p, n);
-    ndr->offset += uint32_t(n);
-    return NDR_ERR_SUCCESS;
-}
-
-int push_zeros(ndr_push* ndr, size_t n) {
-    if (n == 0)
-        return NDR_ERR_SUCCESS;
-    NDR_CHECK(push_reserve(ndr, n));
-    std::memset(ndr->data + ndr->offset, 0, n);
-    ndr->offset += uint32_t(n);
-    return NDR_ERR_SUCCESS;
-}
-
-int push_align(ndr_push* ndr, unsigned n) {
-    if (n <= 1)
-        return NDR_ERR_SUCCESS;
-    return push_zeros(ndr, (n - ndr->offset % n) % n);
-}
-
-int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
+int push_uint_slow(ndr_push* ndr, unsigned size, uint64_t v) {
     NDR_CHECK(push_align(ndr, size));
     uint8_t b[8];
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
@@ -157,49 +133,16 @@ int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
     return push_bytes(ndr, b, size);
 }
 
-int push_halves(ndr_push* ndr, uint64_t v) {
-    NDR_CHECK(push_uint(ndr, 4, v & 0xffffffffu));
-    return push_uint(ndr, 4, v >> 32);
+int push_word_too_wide(ndr_push* ndr, uint64_t v) {
+    return PUSH_ERR(ndr, NDR_ERR_RANGE, "%llu does not fit in a 4-byte word", (unsigned long long)v);
 }
 
-int push_word(ndr_push* ndr, uint64_t v) {
-    if (!is64(ndr->flags) && v > UINT32_MAX)
-        return PUSH_ERR(ndr, NDR_ERR_RANGE, "%llu does not fit in a 4-byte word", (unsigned long long)v);
-    return push_uint(ndr, word_size(ndr->flags), v);
+int pull_short(ndr_pull* ndr, uint64_t n) {
+    return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%llu bytes needed at offset %u, %u left", (unsigned long long)n,
+                    ndr->offset, pull_left(ndr));
 }
 
-int push_referent(ndr_push* ndr, const void* target) {
-    if (!target)
-        return push_word(ndr, 0);
-    uint32_t id = 0x20000 + 4 * ndr->ptr_count;
-    ndr->ptr_count++;
-    return push_word(ndr, id);
-}
-
-int pull_need(ndr_pull* ndr, uint64_t n) {
-    if (n > pull_left(ndr))
-        return PULL_ERR(ndr, NDR_ERR_BUFSIZE, "%llu bytes needed at offset %u, %u left",
-                        (unsigned long long)n, ndr->offset, pull_left(ndr));
-    return NDR_ERR_SUCCESS;
-}
-
-int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at) {
-    NDR_CHECK(pull_need(ndr, n));
-    *at = ndr->data + ndr->offset;
-    ndr->offset += uint32_t(n);
-    if (ndr->offset > ndr->relative_highest_offset)
-        ndr->relative_highest_offset = ndr->offset;
-    return NDR_ERR_SUCCESS;
-}
-
-int pull_align(ndr_pull* ndr, unsigned n) {
-    if (n <= 1)
-        return NDR_ERR_SUCCESS;
-    const uint8_t* at;
-    return pull_bytes(ndr, (n - ndr->offset % n) % n, &at);
-}
-
-int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
+int pull_uint_slow(ndr_pull* ndr, unsigned size, uint64_t* v) {
     NDR_CHECK(pull_align(ndr, size));
     const uint8_t* b;
     NDR_CHECK(pull_bytes(ndr, size, &b));
@@ -211,115 +154,187 @@ int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
     return NDR_ERR_SUCCESS;
 }
 
-int pull_halves(ndr_pull* ndr, uint64_t* v) {
-    uint64_t lo, hi;
-    NDR_CHECK(pull_uint(ndr, 4, &lo));
-    NDR_CHECK(pull_uint(ndr, 4, &hi));
-    *v = lo | (hi << 32);
-    return NDR_ERR_SUCCESS;
+int pull_count_too_wide(ndr_pull* ndr, uint64_t w) {
+    return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
 }
 
-int pull_word(ndr_pull* ndr, uint64_t* v) {
-    return pull_uint(ndr, word_size(ndr->flags), v);
-}
+namespace {
 
-int pull_count(ndr_pull* ndr, uint32_t* v) {
-    uint64_t w;
-    NDR_CHECK(pull_word(ndr, &w));
-    if (w > UINT32_MAX)
-        return PULL_ERR(ndr, NDR_ERR_NDR64_WORD, "count 0x%llx above 32 bits", (unsigned long long)w);
-    *v = uint32_t(w);
-    return NDR_ERR_SUCCESS;
-}
-
-bool utf8_to_units(const char* s, std::u16string* out) {
-    out->clear();
-    try {
-        utf8::utf8to16(s, s + std::strlen(s), std::back_inserter(*out));
-    } catch (const utf8::exception&) {
-        return false;
+// What the conversions read and write through: UTF-16 units in a byte order on the wire, and
+// outputs that only count what would be written.
+struct WireUnits {
+    uint8_t* p;
+    bool big;
+    WireUnits& operator*() { return *this; }
+    WireUnits& operator=(uint16_t u) {
+        p[big ? 1 : 0] = uint8_t(u);
+        p[big ? 0 : 1] = uint8_t(u >> 8);
+        return *this;
     }
-    return true;
-}
-
-bool units_to_utf8(const char16_t* u, size_t n, std::string* out) {
-    out->clear();
-    size_t end = 0;
-    while (end < n && u[end] != 0)
-        end++;
-    try {
-        utf8::utf16to8(u, u + end, std::back_inserter(*out));
-    } catch (const utf8::exception&) {
-        return false;
-    }
-    return true;
-}
-
-int push_units(ndr_push* ndr, const std::u16string& units) {
-    NDR_CHECK(push_reserve(ndr, units.size() * 2));
-    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    uint8_t* p = ndr->data + ndr->offset;
-    for (char16_t c : units) {
-        p[big ? 1 : 0] = uint8_t(c);
-        p[big ? 0 : 1] = uint8_t(c >> 8);
+    WireUnits& operator++() {
         p += 2;
+        return *this;
     }
-    ndr->offset += uint32_t(units.size() * 2);
+    WireUnits operator++(int) {
+        WireUnits old = *this;
+        p += 2;
+        return old;
+    }
+};
+struct WireUnitsIn {
+    const uint8_t* p;
+    bool big;
+    uint16_t operator*() const { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
+    WireUnitsIn& operator++() {
+        p += 2;
+        return *this;
+    }
+    WireUnitsIn operator++(int) {
+        WireUnitsIn old = *this;
+        p += 2;
+        return old;
+    }
+    bool operator==(const WireUnitsIn& o) const { return p == o.p; }
+};
+struct Counter {
+    size_t n = 0;
+    Counter& operator*() { return *this; }
+    template <class T> Counter& operator=(T) { return *this; }
+    Counter& operator++() {
+        n++;
+        return *this;
+    }
+    Counter operator++(int) {
+        Counter old = *this;
+        n++;
+        return old;
+    }
+};
+
+} // namespace
+
+// Most texts are ASCII: their leading ASCII run is taken a unit a byte, and the conversion
+// library sees only what follows it.
+size_t ascii_run(const char* s) {
+    size_t i = 0;
+    while (s[i] && uint8_t(s[i]) < 0x80)
+        i++;
+    return i;
+}
+
+bool utf16_length(const char* s, size_t* units) {
+    size_t ascii = ascii_run(s);
+    if (!s[ascii]) {
+        *units = ascii;
+        return true;
+    }
+    try {
+        *units = ascii + utf8::utf8to16(s + ascii, s + ascii + std::strlen(s + ascii), Counter{}).n;
+    } catch (const utf8::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int push_text_units(ndr_push* ndr, const char* s, size_t units) {
+    NDR_CHECK(push_reserve(ndr, units * 2));
+    WireUnits to{ndr->data + ndr->offset, bool(ndr->flags & LIBNDR_FLAG_BIGENDIAN)};
+    size_t i = 0;
+    for (; s[i] && uint8_t(s[i]) < 0x80; i++)
+        *to++ = uint16_t(uint8_t(s[i]));
+    // The text was checked by utf16_length, so this cannot throw.
+    if (s[i])
+        utf8::utf8to16(s + i, s + i + std::strlen(s + i), to);
+    ndr->offset += uint32_t(units * 2);
     return NDR_ERR_SUCCESS;
 }
 
-int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out) {
-    const uint8_t* b;
-    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
+uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
+    uint32_t i = 0;
+    while (i < n && (b[2 * i] | b[2 * i + 1]))
+        i++;
+    return i;
+}
+
+int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
+                    const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    out->resize(n);
-    for (uint32_t i = 0; i < n; i++)
-        (*out)[i] = big ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]);
+    WireUnitsIn from{b, big}, to{b + 2 * size_t(n), big};
+    uint32_t ascii = 0;
+    while (ascii < n && *from < 0x80) {
+        ++from;
+        ascii++;
+    }
+    size_t len = ascii;
+    try {
+        len += utf8::utf16to8(from, to, Counter{}).n;
+    } catch (const utf8::exception&) {
+        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+    }
+    NDR_CHECK(pull_charge(ndr, len + 1, "text"));
+    auto* p = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
+    if (!p)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
+    WireUnitsIn at{b, big};
+    for (uint32_t i = 0; i < ascii; i++, ++at)
+        p[i] = char(*at);
+    // The units were checked above, so this cannot throw.
+    *utf8::utf16to8(from, to, p + ascii) = 0;
+    *out = p;
     return NDR_ERR_SUCCESS;
 }
 
 namespace {
 thread_local std::string g_last_error;
-struct Pending {
-    std::unordered_map<const void*, uint64_t> values;
+
+// The pending lengths: one array under the context, grown by doubling, taken in the order the
+// walkers take them. A length read just before what it counts is taken next (the newest); the
+// lengths of a list's items are taken in the items' order (the oldest). Either is found at
+// once; anything else by a scan of what is still pending.
+struct PendingEntry {
+    const void* key; // null once taken
+    uint64_t value;
 };
-int free_pending(void* p) {
-    delete *static_cast<Pending**>(p);
-    return 0;
+PendingEntry* entries(ndr_pull* ndr) {
+    return static_cast<PendingEntry*>(ndr->pending);
 }
 } // namespace
 
 int pending_put(ndr_pull* ndr, const void* key, uint64_t v) {
-    if (!ndr->pending) {
-        auto** cell = static_cast<Pending**>(talloc_zero_size(ndr, sizeof(Pending*)));
-        if (!cell)
+    size_t room = ndr->pending ? talloc_get_size(ndr->pending) / sizeof(PendingEntry) : 0;
+    if (ndr->pending_end == room) {
+        size_t grown = room ? 2 * room : 16;
+        void* p = room < UINT32_MAX / 2 ? talloc_realloc_size(ndr, ndr->pending, grown * sizeof(PendingEntry))
+                                        : nullptr;
+        if (!p)
             return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-        try {
-            *cell = new Pending;
-        } catch (...) {
-            talloc_free(cell);
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-        }
-        _talloc_set_destructor(cell, free_pending);
-        ndr->pending = cell;
+        talloc_set_name_const(p, "pending lengths");
+        ndr->pending = p;
     }
-    try {
-        (*static_cast<Pending**>(ndr->pending))->values[key] = v;
-    } catch (...) {
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-    }
+    entries(ndr)[ndr->pending_end++] = {key, v};
     return NDR_ERR_SUCCESS;
 }
 
 bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v) {
-    if (!ndr->pending)
+    uint32_t head = ndr->pending_head, end = ndr->pending_end;
+    if (head == end)
         return false;
-    auto& values = (*static_cast<Pending**>(ndr->pending))->values;
-    auto it = values.find(key);
-    if (it == values.end())
-        return false;
-    *v = it->second;
-    values.erase(it);
+    PendingEntry* e = entries(ndr);
+    uint32_t i = end - 1;
+    if (e[i].key != key) {
+        for (i = head; i < end - 1 && e[i].key != key; i++) {
+        }
+        if (i == end - 1)
+            return false;
+    }
+    *v = e[i].value;
+    e[i].key = nullptr;
+    while (end > head && !e[end - 1].key)
+        end--;
+    while (head < end && !e[head].key)
+        head++;
+    ndr->pending_head = head == end ? 0 : head;
+    ndr->pending_end = head == end ? 0 : end;
     return true;
 }
 
@@ -352,12 +367,14 @@ void pull_release(ndr_pull* ndr, const void* p) {
     talloc_free(const_cast<void*>(p));
 }
 
-int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out) {
-    NDR_CHECK(pull_charge(ndr, s.size() + 1, "text"));
-    auto* p = static_cast<char*>(talloc_named_const(holder, s.size() + 1, "text"));
+int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out) {
+    NDR_CHECK(pull_charge(ndr, n + 1, "text"));
+    auto* p = static_cast<char*>(talloc_named_const(holder, n + 1, "text"));
     if (!p)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", s.size());
-    std::memcpy(p, s.c_str(), s.size() + 1);
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", n);
+    if (n)
+        std::memcpy(p, s, n);
+    p[n] = 0;
     *out = p;
     return NDR_ERR_SUCCESS;
 }

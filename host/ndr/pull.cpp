@@ -3,10 +3,11 @@
 // Ownership: every allocation hangs under the allocation that holds the pointer to it (the
 // caller's owner for the record's own members, a new target for the target's pointers), and
 // every pointer gets a fresh target. Counts are checked against the bytes left before anything
-// is allocated for them. At every moment each pointer of the record is null or valid: a
-// pointer read in the first phase holds an empty placeholder (a text "", an array of no items,
-// a zeroed target) until its target is read. Every allocation, placeholders included, draws on
-// the message's budget (wire.h), so no count or pointer can make more than it allows.
+// is allocated for them. At every moment each pointer of the record is null or valid: a text
+// or array pointer read in the first phase stays null until its target is read, a pending
+// mark (walk.h) telling the second phase it is there; a structure pointer gets its zeroed
+// target at once. Every allocation draws on the message's budget (wire.h), so no count or
+// pointer can make more than it allows.
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -46,23 +47,19 @@ int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** ou
     bool utf8 = m.flags & F_UTF8;
     if (uint64_t(n) * (utf8 ? 1 : 2) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %u units, %u bytes left", m.name, n, pull_left(ndr));
-    std::string s;
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * (utf8 ? 1 : 2), &b));
     if (utf8) {
-        const uint8_t* b;
-        NDR_CHECK(pull_bytes(ndr, n, &b));
         const void* nul = std::memchr(b, 0, n);
         if (!nul)
             return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
-        s.assign(reinterpret_cast<const char*>(b), static_cast<const uint8_t*>(nul) - b);
-    } else {
-        std::u16string units;
-        NDR_CHECK(pull_units(ndr, n, &units));
-        if (units.find(u'\0') == std::u16string::npos)
-            return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
-        if (!units_to_utf8(units.data(), units.size(), &s))
-            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
+        return pull_text(ndr, holder, reinterpret_cast<const char*>(b),
+                         size_t(static_cast<const uint8_t*>(nul) - b), out);
     }
-    return pull_text(ndr, holder, s, out);
+    uint32_t len = units_to_nul(b, n);
+    if (len == n)
+        return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
+    return pull_units_text(ndr, holder, b, len, m.name, out);
 }
 
 // Text in place: `extent` units when the row gives one, else up to and with its NUL.
@@ -70,20 +67,15 @@ int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** 
     NDR_CHECK(pull_align(ndr, 2));
     uint32_t n = m.extent;
     if (!n) {
-        const uint8_t* b = ndr->data + ndr->offset;
         uint32_t left = pull_left(ndr) / 2;
-        while (n < left && (b[2 * n] | b[2 * n + 1]))
-            n++;
+        n = units_to_nul(ndr->data + ndr->offset, left);
         if (n == left)
             return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
         n++;
     }
-    std::u16string units;
-    NDR_CHECK(pull_units(ndr, n, &units));
-    std::string s;
-    if (!units_to_utf8(units.data(), units.size(), &s))
-        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", m.name);
-    return pull_text(ndr, holder, s, out);
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
+    return pull_units_text(ndr, holder, b, units_to_nul(b, n), m.name, out);
 }
 
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
@@ -139,9 +131,9 @@ bool expected_count(const Type* t, const uint8_t* rec, const Member& m, uint64_t
 }
 
 // The count (or the three words of a varying array) and the items; `slot` receives the new
-// array in place of `placeholder`.
+// array.
 int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint8_t** slot,
-                    void* placeholder, void* holder) {
+                    void* holder) {
     uint32_t n, max;
     if (m.flags & F_VARYING)
         NDR_CHECK(pull_varying(ndr, m.name, &max, &n));
@@ -154,7 +146,6 @@ int pull_array_body(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec,
     uint8_t* items;
     NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
     *slot = items;
-    pull_release(ndr, placeholder);
     return pull_items(ndr, m, items, n, items, BOTH);
 }
 
@@ -235,13 +226,12 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         const char* s = nullptr;
         if (m.flags & F_INLINE) {
             NDR_CHECK(pull_inline_text(ndr, m, holder, &s));
-        } else {
-            NDR_CHECK(pull_referent(ndr, &present));
-            if (present)
-                NDR_CHECK(pull_text(ndr, holder, "", &s));
+            store(p, s);
+            return NDR_ERR_SUCCESS;
         }
+        NDR_CHECK(pull_referent(ndr, &present));
         store(p, s);
-        return NDR_ERR_SUCCESS;
+        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
         return pull_type(ndr, m.type, p, holder, SCALARS);
@@ -262,12 +252,8 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
             return pull_items(ndr, m, items, size_t(n), items, SCALARS);
         }
         NDR_CHECK(pull_referent(ndr, &present));
-        if (!present)
-            return NDR_ERR_SUCCESS;
-        void* none;
-        NDR_CHECK(pull_alloc(ndr, holder, 0, "array", &none));
-        store(p, none);
-        return NDR_ERR_SUCCESS;
+        store<void*>(p, nullptr);
+        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
@@ -313,13 +299,12 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     uint8_t* p = rec + m.offset;
     switch (m.kind) {
     case Kind::text: {
-        auto old = load<const char*>(p);
-        if (!old || (m.flags & F_INLINE))
+        uint64_t mark;
+        if ((m.flags & F_INLINE) || !pending_take(ndr, p, &mark))
             return NDR_ERR_SUCCESS;
         const char* s;
         NDR_CHECK(pull_text_body(ndr, m, holder, &s));
         store(p, s);
-        pull_release(ndr, old);
         return NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
@@ -329,14 +314,15 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         return target ? pull_target(ndr, m, target) : NDR_ERR_SUCCESS;
     }
     case Kind::array: {
-        auto items = load<uint8_t*>(p);
-        if (!items)
-            return NDR_ERR_SUCCESS;
         if (in_place(m)) {
+            auto items = load<uint8_t*>(p);
             uint64_t n = capacity(items, m.size);
-            return pull_items(ndr, m, items, size_t(n), items, BUFFERS);
+            return items ? pull_items(ndr, m, items, size_t(n), items, BUFFERS) : NDR_ERR_SUCCESS;
         }
-        return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), items, holder);
+        uint64_t mark;
+        if (!pending_take(ndr, p, &mark))
+            return NDR_ERR_SUCCESS;
+        return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), holder);
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, BUFFERS);
@@ -417,7 +403,7 @@ int pull_param(ndr_pull* ndr, const Type* op, const Member& m, uint8_t* rec, voi
             NDR_CHECK(pull_referent(ndr, &present));
         if (!present)
             return NDR_ERR_SUCCESS;
-        return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), nullptr, owner);
+        return pull_array_body(ndr, op, m, rec, reinterpret_cast<uint8_t**>(p), owner);
     case Kind::unionref: {
         uint8_t* urec;
         NDR_CHECK(pull_alloc(ndr, owner, m.type->size, m.type->name, &urec));

@@ -31,31 +31,27 @@ int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
         NDR_CHECK(push_word(ndr, n));
         return push_bytes(ndr, s, n);
     }
-    std::u16string units;
-    if (!utf8_to_units(s, &units))
+    size_t units;
+    if (!utf16_length(s, &units))
         return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
-    units.push_back(0);
-    NDR_CHECK(push_word(ndr, units.size()));
+    NDR_CHECK(push_word(ndr, units + 1));
     NDR_CHECK(push_word(ndr, 0));
-    NDR_CHECK(push_word(ndr, units.size()));
-    return push_units(ndr, units);
+    NDR_CHECK(push_word(ndr, units + 1));
+    NDR_CHECK(push_text_units(ndr, s, units));
+    return push_zeros(ndr, 2);
 }
 
 // Text in place: `extent` units NUL-padded when the row gives one, else NUL-ended.
 int push_inline_text(ndr_push* ndr, const Member& m, const char* s) {
-    std::u16string units;
-    if (s && !utf8_to_units(s, &units))
+    size_t units = 0;
+    if (s && !utf16_length(s, &units))
         return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
-    if (m.extent) {
-        if (units.size() > m.extent)
-            return PUSH_ERR(ndr, NDR_ERR_STRING, "%s: %zu units do not fit in %u", m.name, units.size(),
-                            m.extent);
-        units.resize(m.extent, 0);
-    } else {
-        units.push_back(0);
-    }
+    if (m.extent && units > m.extent)
+        return PUSH_ERR(ndr, NDR_ERR_STRING, "%s: %zu units do not fit in %u", m.name, units, m.extent);
     NDR_CHECK(push_align(ndr, 2));
-    return push_units(ndr, units);
+    if (s)
+        NDR_CHECK(push_text_units(ndr, s, units));
+    return push_zeros(ndr, 2 * (m.extent ? m.extent - units : 1));
 }
 
 int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);

@@ -49,7 +49,7 @@ uint32_t type_min_wire(const Type* t, bool n64);
 int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n);
 // ---- unpacking state -------------------------------------------------------------------------
 // A number read with a pointer (the length of a counted string) that its target must agree
-// with, keyed by the record that holds both; taken once.
+// with, keyed by the record that holds both; put once and taken once.
 int pending_put(ndr_pull* ndr, const void* key, uint64_t v);
 bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v);
 // The text of the last error of a whole-structure pull on this thread (for diagnostics).

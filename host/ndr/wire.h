@@ -3,6 +3,8 @@
 // referent ids, and text conversion. Every read is bounds-checked before it touches a byte.
 #pragma once
 
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "host/ndr/ndr.h"
@@ -28,32 +30,173 @@ inline unsigned word_size(uint32_t flags) {
     return is64(flags) ? 8 : 4;
 }
 
+// Every number is 1, 2, 4 or 8 bytes and every alignment a power of two. Each primitive is an
+// inline fast path for what nearly every call is (little-endian, room enough, no error): one
+// bounds check, then one load or store through memcpy, which compiles to a single instruction
+// where the target allows it and never makes an unaligned access where it does not. The rest
+// (big-endian, growing the message, refusals and their texts) takes the out-of-line path.
+
+// Little-endian numbers in place; only used where the host is little-endian too.
+inline uint64_t load_le(const uint8_t* p, unsigned size) {
+    uint16_t v2;
+    uint32_t v4;
+    uint64_t v8;
+    switch (size) {
+    case 1:
+        return p[0];
+    case 2:
+        std::memcpy(&v2, p, 2);
+        return v2;
+    case 4:
+        std::memcpy(&v4, p, 4);
+        return v4;
+    default:
+        std::memcpy(&v8, p, 8);
+        return v8;
+    }
+}
+inline void store_le(uint8_t* p, unsigned size, uint64_t v) {
+    auto v2 = uint16_t(v);
+    auto v4 = uint32_t(v);
+    switch (size) {
+    case 1:
+        p[0] = uint8_t(v);
+        return;
+    case 2:
+        std::memcpy(p, &v2, 2);
+        return;
+    case 4:
+        std::memcpy(p, &v4, 4);
+        return;
+    default:
+        std::memcpy(p, &v, 8);
+        return;
+    }
+}
+inline bool fast_order(uint32_t flags) {
+    return std::endian::native == std::endian::little && !(flags & LIBNDR_FLAG_BIGENDIAN);
+}
+// Padding from `offset` to the next multiple of n, a power of two.
+inline uint32_t padding(uint32_t offset, unsigned n) {
+    return (0u - offset) & (n - 1);
+}
+
 // ---- packing -------------------------------------------------------------------------------
-int push_reserve(ndr_push* ndr, size_t extra);
-int push_bytes(ndr_push* ndr, const void* p, size_t n);
-int push_zeros(ndr_push* ndr, size_t n);
-int push_align(ndr_push* ndr, unsigned n);
-// A number of `size` bytes (1, 2, 4 or 8), aligned to its size, in the context's byte order.
-int push_uint(ndr_push* ndr, unsigned size, uint64_t v);
+// Grows the message to hold `extra` more bytes; refuses a message above 4 GiB.
+int push_grow(ndr_push* ndr, size_t extra);
+inline int push_reserve(ndr_push* ndr, size_t extra) {
+    return extra <= ndr->alloc_size - ndr->offset ? int(NDR_ERR_SUCCESS) : push_grow(ndr, extra);
+}
+inline int push_bytes(ndr_push* ndr, const void* p, size_t n) {
+    if (n == 0)
+        return NDR_ERR_SUCCESS;
+    NDR_CHECK(push_reserve(ndr, n));
+    std::memcpy(ndr->data + ndr->offset, p, n);
+    ndr->offset += uint32_t(n);
+    return NDR_ERR_SUCCESS;
+}
+inline int push_zeros(ndr_push* ndr, size_t n) {
+    if (n == 0)
+        return NDR_ERR_SUCCESS;
+    NDR_CHECK(push_reserve(ndr, n));
+    std::memset(ndr->data + ndr->offset, 0, n);
+    ndr->offset += uint32_t(n);
+    return NDR_ERR_SUCCESS;
+}
+inline int push_align(ndr_push* ndr, unsigned n) {
+    return n <= 1 ? int(NDR_ERR_SUCCESS) : push_zeros(ndr, padding(ndr->offset, n));
+}
+// A number of `size` bytes, aligned to its size, in the context's byte order.
+int push_uint_slow(ndr_push* ndr, unsigned size, uint64_t v);
+inline int push_uint(ndr_push* ndr, unsigned size, uint64_t v) {
+    uint32_t at = ndr->offset, pad = padding(at, size);
+    if (!fast_order(ndr->flags) || pad + size > ndr->alloc_size - at)
+        return push_uint_slow(ndr, size, v);
+    uint8_t* p = ndr->data + at;
+    for (uint32_t i = 0; i < pad; i++)
+        p[i] = 0;
+    store_le(p + pad, size, v);
+    ndr->offset = at + pad + size;
+    return NDR_ERR_SUCCESS;
+}
 // Two 32-bit halves, low half first, aligned to 4 (NTTIME, udlong, dlong).
-int push_halves(ndr_push* ndr, uint64_t v);
-int push_word(ndr_push* ndr, uint64_t v);
+inline int push_halves(ndr_push* ndr, uint64_t v) {
+    NDR_CHECK(push_uint(ndr, 4, v & 0xffffffffu));
+    return push_uint(ndr, 4, v >> 32);
+}
+int push_word_too_wide(ndr_push* ndr, uint64_t v);
+inline int push_word(ndr_push* ndr, uint64_t v) {
+    if (!is64(ndr->flags) && v > UINT32_MAX)
+        return push_word_too_wide(ndr, v);
+    return push_uint(ndr, word_size(ndr->flags), v);
+}
 // The next referent id for a non-null pointer: 0x20000, 0x20004, ...
-int push_referent(ndr_push* ndr, const void* target);
+inline int push_referent(ndr_push* ndr, const void* target) {
+    if (!target)
+        return push_word(ndr, 0);
+    uint32_t id = 0x20000 + 4 * ndr->ptr_count;
+    ndr->ptr_count++;
+    return push_word(ndr, id);
+}
 
 // ---- unpacking -----------------------------------------------------------------------------
 inline uint32_t pull_left(const ndr_pull* ndr) {
     return ndr->data_size - ndr->offset;
 }
 // Sizes are 64-bit so that a count times an item size cannot wrap, even where size_t is 32 bits.
-int pull_need(ndr_pull* ndr, uint64_t n);
-int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at);
-int pull_align(ndr_pull* ndr, unsigned n);
-int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v);
-int pull_halves(ndr_pull* ndr, uint64_t* v);
-int pull_word(ndr_pull* ndr, uint64_t* v);
+// The refusal of a read of n bytes where fewer are left.
+int pull_short(ndr_pull* ndr, uint64_t n);
+inline int pull_need(ndr_pull* ndr, uint64_t n) {
+    return n <= pull_left(ndr) ? int(NDR_ERR_SUCCESS) : pull_short(ndr, n);
+}
+inline void pull_advance(ndr_pull* ndr, uint32_t n) {
+    ndr->offset += n;
+    if (ndr->offset > ndr->relative_highest_offset)
+        ndr->relative_highest_offset = ndr->offset;
+}
+inline int pull_bytes(ndr_pull* ndr, uint64_t n, const uint8_t** at) {
+    NDR_CHECK(pull_need(ndr, n));
+    *at = ndr->data + ndr->offset;
+    pull_advance(ndr, uint32_t(n));
+    return NDR_ERR_SUCCESS;
+}
+inline int pull_align(ndr_pull* ndr, unsigned n) {
+    if (n <= 1)
+        return NDR_ERR_SUCCESS;
+    uint32_t pad = padding(ndr->offset, n);
+    NDR_CHECK(pull_need(ndr, pad));
+    pull_advance(ndr, pad);
+    return NDR_ERR_SUCCESS;
+}
+int pull_uint_slow(ndr_pull* ndr, unsigned size, uint64_t* v);
+inline int pull_uint(ndr_pull* ndr, unsigned size, uint64_t* v) {
+    uint32_t at = ndr->offset, pad = padding(at, size);
+    if (!fast_order(ndr->flags) || pad + size > pull_left(ndr)) {
+        *v = 0; // set on every path, so that no caller reads it unset after a refusal
+        return pull_uint_slow(ndr, size, v);
+    }
+    *v = load_le(ndr->data + at + pad, size);
+    pull_advance(ndr, pad + size);
+    return NDR_ERR_SUCCESS;
+}
+inline int pull_halves(ndr_pull* ndr, uint64_t* v) {
+    uint64_t lo, hi;
+    NDR_CHECK(pull_uint(ndr, 4, &lo));
+    NDR_CHECK(pull_uint(ndr, 4, &hi));
+    *v = lo | (hi << 32);
+    return NDR_ERR_SUCCESS;
+}
+inline int pull_word(ndr_pull* ndr, uint64_t* v) {
+    return pull_uint(ndr, word_size(ndr->flags), v);
+}
 // A word that holds a count, length or offset: in NDR64 it must fit in 32 bits.
-int pull_count(ndr_pull* ndr, uint32_t* v);
+int pull_count_too_wide(ndr_pull* ndr, uint64_t w);
+inline int pull_count(ndr_pull* ndr, uint32_t* v) {
+    uint64_t w;
+    NDR_CHECK(pull_word(ndr, &w));
+    *v = uint32_t(w);
+    return w > UINT32_MAX ? pull_count_too_wide(ndr, w) : int(NDR_ERR_SUCCESS);
+}
 
 // ---- what an unpack allocates --------------------------------------------------------------
 // The records that one message makes may take at most kPullBytesPerByte bytes for each of its
@@ -85,15 +228,19 @@ template <class T> int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, co
 void pull_release(ndr_pull* ndr, const void* p);
 
 // ---- text ----------------------------------------------------------------------------------
-// UTF-8 (to its first NUL) to UTF-16 units; false where the text is not UTF-8.
-bool utf8_to_units(const char* s, std::u16string* out);
-// UTF-16 units to UTF-8; the text ends at the first NUL. False on broken UTF-16.
-bool units_to_utf8(const char16_t* u, size_t n, std::string* out);
-// Writes UTF-16 units in the context's byte order (no alignment).
-int push_units(ndr_push* ndr, const std::u16string& units);
-// Reads n UTF-16 units in the context's byte order; refuses before reading when too few bytes.
-int pull_units(ndr_pull* ndr, uint32_t n, std::u16string* out);
-// Copies a text into a new allocation of its own under `holder`, drawn from the budget.
-int pull_text(ndr_pull* ndr, void* holder, const std::string& s, const char** out);
+// Texts go between UTF-8 in the record and UTF-16 on the wire directly, with no copy between.
+// UTF-16 units of a UTF-8 text (to its first NUL) without a NUL; false where it is not UTF-8.
+bool utf16_length(const char* s, size_t* units);
+// Writes the `units` units (from utf16_length) of a UTF-8 text in the context's byte order.
+int push_text_units(ndr_push* ndr, const char* s, size_t units);
+// Units before the first NUL unit of the n units at b (n when there is none).
+uint32_t units_to_nul(const uint8_t* b, uint32_t n);
+// The n units at b, in the context's byte order, as a new text under `holder` drawn from the
+// budget; broken UTF-16 is refused as "<what>: broken UTF-16".
+int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
+                    const char** out);
+// Copies n bytes as a text, with its NUL, into a new allocation under `holder`, drawn from the
+// budget.
+int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out);
 
 } // namespace kelta::ndr

@@ -52,6 +52,16 @@ const Refusal kRefusals[] = {
      "010000000000000001000000"
      "00d8",
      NDR_ERR_CHARCNV, nullptr},
+    {"broken UTF-16 after ASCII: a lead surrogate last", "lsa.String", 0, 0,
+     "0600060000000200"
+     "030000000000000003000000"
+     "4100420000d8",
+     NDR_ERR_CHARCNV, nullptr},
+    {"broken UTF-16 after ASCII: a lead surrogate before a letter", "lsa.String", 0, 0,
+     "0600060000000200"
+     "030000000000000003000000"
+     "410000d84200",
+     NDR_ERR_CHARCNV, nullptr},
     {"a count the bytes left cannot hold", "samr.RidWithAttributeArray", 0, 0,
      "00000010"
      "00000200"
@@ -266,6 +276,8 @@ TEST(Packing, RefusesTextThatIsNotUtf8) {
     void* ctx = talloc_new(nullptr);
     EXPECT_EQ(pack(ctx, lsa_String{"\xff"}), NDR_ERR_CHARCNV);
     EXPECT_EQ(pack(ctx, lsa_String{"\xc0\xaf"}), NDR_ERR_CHARCNV) << "an overlong form";
+    EXPECT_EQ(pack(ctx, lsa_String{"ab\xff"}), NDR_ERR_CHARCNV) << "after ASCII";
+    EXPECT_EQ(pack(ctx, lsa_String{"ab\xed\xa0\x80"}), NDR_ERR_CHARCNV) << "an encoded surrogate";
     talloc_free(ctx);
 }
 

@@ -21,8 +21,7 @@ const Type* self_type(PyObject* self) {
 class Scratch {
   public:
     Scratch(TALLOC_CTX* parent, const Type* t)
-        : ctx_(talloc_named(parent, 0, "talloc_new: %s", type_tag(t, TypeSite::pack_scratch))),
-          free_tag_(type_tag(t, TypeSite::pack_free)) {}
+        : ctx_(talloc_named_const(parent, 0, scratch_name(t))), free_tag_(type_tag(t, TypeSite::pack_free)) {}
     ~Scratch() { _talloc_free(ctx_, free_tag_); }
     TALLOC_CTX* get() const { return ctx_; }
 

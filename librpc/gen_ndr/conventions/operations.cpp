@@ -14,6 +14,9 @@ namespace {
 struct OpMethods {
     std::string opnum_doc;
     std::vector<PyMethodDef> methods;
+    // The allocation name of each row's preallocated target (empty: the row starts null),
+    // made once so that a new record sets constant names instead of formatting them.
+    std::vector<std::string> targets;
 };
 
 std::unordered_map<const Type*, OpMethods>& op_methods() {
@@ -35,11 +38,25 @@ const char* cell_name(Kind item) {
     }
 }
 
-void* target(TALLOC_CTX* ctx, size_t size, const std::string& name) {
-    void* p = talloc_zero_size(ctx, size);
-    if (p)
-        talloc_set_name(p, "%s", name.c_str());
-    return p;
+std::string target_name(const Member& m) {
+    bool required = (m.flags & F_REQUIRED) != 0;
+    switch (m.kind) {
+    case Kind::pointer:
+        return required ? std::string("struct ") + m.type->name : std::string();
+    case Kind::unionref:
+        return std::string("union ") + m.type->name;
+    case Kind::intref:
+        return m.item == Kind::e16 || m.item == Kind::e8 || (m.flags & F_ENUM) ? std::string("enum ") + m.base
+                                                                               : cell_name(m.item);
+    case Kind::ptrcell:
+        return std::string("struct ") + m.type->name + " *";
+    case Kind::array:
+        if (!required)
+            return std::string();
+        return m.type ? std::string("struct ") + m.type->name : cell_name(m.item);
+    default:
+        return std::string();
+    }
 }
 
 PyObject* opnum(PyObject* cls, PyObject*) {
@@ -66,44 +83,25 @@ PyObject* operation_new(PyTypeObject* type, PyObject*, PyObject*) {
 } // namespace
 
 bool preallocate(const Type* op, TALLOC_CTX* ctx, void* rec) {
+    const std::vector<std::string>& names = op_methods().at(op).targets;
     for (uint16_t i = 0; i < op->count; ++i) {
+        if (names[i].empty())
+            continue;
         const Member& m = op->members[i];
         void* f = static_cast<char*>(rec) + m.offset;
-        bool required = (m.flags & F_REQUIRED) != 0;
-        void* p = nullptr;
-        switch (m.kind) {
-        case Kind::pointer:
-            if (!required)
-                continue;
-            p = target(ctx, m.type->size, std::string("struct ") + m.type->name);
-            *static_cast<Ptr<void>*>(f) = {p, p};
-            break;
-        case Kind::unionref:
-            p = target(ctx, m.type->size, std::string("union ") + m.type->name);
-            *static_cast<void**>(f) = p;
-            break;
-        case Kind::intref:
-            p = target(ctx, m.extent,
-                       m.item == Kind::e16 || m.item == Kind::e8 || (m.flags & F_ENUM)
-                           ? std::string("enum ") + m.base
-                           : cell_name(m.item));
-            *static_cast<void**>(f) = p;
-            break;
-        case Kind::ptrcell:
-            p = target(ctx, sizeof(Ptr<void>), std::string("struct ") + m.type->name + " *");
-            *static_cast<void**>(f) = p;
-            break;
-        case Kind::array:
-            if (!required)
-                continue;
-            p = target(ctx, m.size, m.type ? std::string("struct ") + m.type->name : cell_name(m.item));
-            static_cast<Array<void>*>(f)->p = p;
-            break;
-        default:
-            continue;
-        }
+        size_t size = m.kind == Kind::pointer || m.kind == Kind::unionref ? m.type->size
+                      : m.kind == Kind::intref                            ? m.extent
+                      : m.kind == Kind::ptrcell                           ? sizeof(Ptr<void>)
+                                                                          : m.size;
+        void* p = _talloc_zero(ctx, size, names[i].c_str());
         if (!p)
             return false;
+        if (m.kind == Kind::pointer)
+            *static_cast<Ptr<void>*>(f) = {p, p};
+        else if (m.kind == Kind::array)
+            static_cast<Array<void>*>(f)->p = p;
+        else
+            *static_cast<void**>(f) = p;
     }
     return true;
 }
@@ -120,6 +118,8 @@ void make_operation_type(const Type* op, PyTypeObject* py) {
         for (const PyMethodDef& m : operation_ndr_methods)
             om.methods.push_back(m);
         om.methods.push_back({nullptr, nullptr, 0, nullptr});
+        for (uint16_t i = 0; i < op->count; ++i)
+            om.targets.push_back(target_name(op->members[i]));
     }
     py->tp_methods = om.methods.data();
     py->tp_new = operation_new;

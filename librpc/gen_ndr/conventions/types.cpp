@@ -19,6 +19,8 @@ struct Made {
     PyTypeObject* py = nullptr; // the type made for the description
     std::vector<Slot> slots;
     std::vector<PyGetSetDef> getset; // structures and operations only
+    std::string record_name;         // "struct <name>", or "union <name>"
+    std::string scratch_name;        // the scratch context of its methods
 };
 
 std::unordered_map<const Type*, Made>& made() {
@@ -86,10 +88,15 @@ Made& tables_of(const Type* t, PyTypeObject* py) {
 } // namespace
 
 void* new_record(const Type* t) {
-    void* rec = talloc_zero_size(nullptr, t->size);
-    if (rec)
-        talloc_set_name(rec, "struct %s", t->name);
-    return rec;
+    return _talloc_zero(nullptr, t->size, record_name(t));
+}
+
+const char* record_name(const Type* t) {
+    return made().at(t).record_name.c_str();
+}
+
+const char* scratch_name(const Type* t) {
+    return made().at(t).scratch_name.c_str();
 }
 
 const Type* description_of(PyTypeObject* py) {
@@ -115,6 +122,8 @@ void make_type(const Type* t, PyTypeObject* py) {
     by_python()[py] = t;
     claim_static_type(py, t->py_name);
     reserve_type_lines(t);
+    m.record_name = std::string(t->shape == Shape::union_ ? "union " : "struct ") + t->name;
+    m.scratch_name = std::string("talloc_new: ") + type_tag(t, TypeSite::pack_scratch);
     py->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
     if (t->shape == Shape::union_) {
         make_union_type(t, py);

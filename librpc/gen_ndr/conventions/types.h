@@ -29,7 +29,13 @@ PyTypeObject* type_made_for(const Type* t);
 // The slots of a description, one a row, in row order.
 const Slot* slots_of(const Type* t);
 
-// A new zero-filled record of `t` with no parent, named "struct <name>".
+// Names of a description's allocations, made once with its type and set as constants, so
+// that no allocation formats its name: "struct <name>" ("union <name>" for a union) for its
+// records, "talloc_new: <site>" for the scratch context of its methods.
+const char* record_name(const Type* t);
+const char* scratch_name(const Type* t);
+
+// A new zero-filled record of `t` with no parent, named by record_name.
 void* new_record(const Type* t);
 
 } // namespace kelta

@@ -14,10 +14,6 @@ namespace {
 
 const Type* described(PyObject* cls);
 
-std::string record_name(const Type* u) {
-    return std::string("union ") + u->name;
-}
-
 // The Python type of arm `m`'s record, as the union's module sees it.
 PyTypeObject* arm_type(const Type* u, const Member& m) {
     return slots_of(u)[&m - u->members].py;
@@ -121,17 +117,9 @@ const Type* class_arguments(PyObject* cls, PyObject* args, PyObject* kwargs, con
     return described(cls);
 }
 
-PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
-    PyObject *py_ctx, *py_in;
-    int level;
-    const Type* u = class_arguments(cls, args, kwargs, "OiO:import", py_ctx, level, py_in);
-    if (!u)
-        return nullptr;
-    void* rec = union_record_of(py_in, u);
-    if (!rec) {
-        PyErr_Format(PyExc_TypeError, "in needs to be a pointer to union %s!", u->name);
-        return nullptr;
-    }
+// The arm that `level` selects in union record `rec` of union `u`; an arm held in place is
+// shown with `ctx`, the allocation that holds the record.
+PyObject* import_arm(const Type* u, TALLOC_CTX* ctx, void* rec, int level) {
     int slot = level_slot(u, level);
     if (slot == kNoArm) {
         PyErr_SetString(PyExc_TypeError, "unknown union level");
@@ -151,9 +139,23 @@ PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
     // reads as the zero value of any arm, so claiming one changes no value.)
     if (m.kind == Kind::embedded)
         *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
-    // An arm held in place is shown with the allocation that holds the union record, which
-    // the record object knows: `mem_ctx` may be any object, and may go first.
-    return read_arm(u, ctx_of(py_in), rec, m);
+    return read_arm(u, ctx, rec, m);
+}
+
+PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
+    PyObject *py_ctx, *py_in;
+    int level;
+    const Type* u = class_arguments(cls, args, kwargs, "OiO:import", py_ctx, level, py_in);
+    if (!u)
+        return nullptr;
+    void* rec = union_record_of(py_in, u);
+    if (!rec) {
+        PyErr_Format(PyExc_TypeError, "in needs to be a pointer to union %s!", u->name);
+        return nullptr;
+    }
+    // The record object knows the allocation that holds the union record: `mem_ctx` may be
+    // any object, and may go first.
+    return import_arm(u, ctx_of(py_in), rec, level);
 }
 
 PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
@@ -162,11 +164,9 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
     const Type* u = class_arguments(cls, args, kwargs, "OiO:export", py_ctx, level, py_in);
     if (!u)
         return nullptr;
-    std::string name = record_name(u);
-    void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, name.c_str());
+    void* rec = _talloc_zero(_pytalloc_get_mem_ctx(py_ctx), u->size, record_name(u));
     if (!rec)
         return PyErr_NoMemory();
-    talloc_set_name(rec, "%s", name.c_str());
     auto discard = [&] { _talloc_free(rec, type_tag(u, TypeSite::export_free)); };
     int slot = level_slot(u, level);
     if (slot == kNoArm) {
@@ -199,22 +199,41 @@ PyMethodDef union_methods[] = {
      METH_VARARGS | METH_KEYWORDS | METH_CLASS, "T.__export__(mem_ctx, level, in) => ret."},
     {nullptr, nullptr, 0, nullptr}};
 
+// Whether `cls` stands for union `u` and reads its arms with union_import: not so for a
+// class whose __import__ is replaced, which must be called as a method.
+bool imports_directly(PyTypeObject* cls, const Type* u) {
+    static PyObject* name = PyUnicode_InternFromString("__import__");
+    if (!name) {
+        PyErr_Clear();
+        return false;
+    }
+    PyObject* d = _PyType_Lookup(cls, name);
+    return d && Py_IS_TYPE(d, &PyClassMethodDescr_Type) &&
+           reinterpret_cast<PyMethodDescrObject*>(d)->d_method == &union_methods[0] &&
+           union_description(cls) == u;
+}
+
 const Type* described(PyObject* cls) {
-    // Subclasses of a union type convert as the union they derive from.
-    for (auto* t = reinterpret_cast<PyTypeObject*>(cls); t; t = t->tp_base)
-        if (const Type* u = static_cast<const Type*>(union_description(t)))
-            return u;
-    return nullptr;
+    return static_cast<const Type*>(union_description(reinterpret_cast<PyTypeObject*>(cls)));
 }
 
 } // namespace
 
 PyObject* import_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, const void* rec) {
-    return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type).c_str());
+    // A union type whose __import__ is still ours is read without the method call, with what
+    // the call would be given: the level as the C int it crosses as, the record in mem_ctx.
+    if (imports_directly(s.py, s.m->type)) {
+        if (!mem_ctx) {
+            PyErr_SetString(PyExc_TypeError, "mem_ctx is NULL)!");
+            return nullptr;
+        }
+        return import_arm(s.m->type, mem_ctx, const_cast<void*>(rec), int32_t(level));
+    }
+    return pyrpc_import_union(s.py, mem_ctx, level, rec, record_name(s.m->type));
 }
 
 void* export_union(const Slot& s, TALLOC_CTX* mem_ctx, int64_t level, PyObject* value) {
-    return pyrpc_export_union(s.py, mem_ctx, level, value, record_name(s.m->type).c_str());
+    return pyrpc_export_union(s.py, mem_ctx, level, value, record_name(s.m->type));
 }
 
 void make_union_type(const Type* u, PyTypeObject* py) {

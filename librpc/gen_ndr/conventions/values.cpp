@@ -107,7 +107,7 @@ PyObject* text_to(const char* s) {
 }
 
 PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec) {
-    return pytalloc_reference_ex(py, ctx, rec);
+    return reference_object(py, ctx, rec);
 }
 
 bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out) {

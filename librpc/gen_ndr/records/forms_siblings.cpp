@@ -74,13 +74,12 @@ bool print_guid(std::string& out, const uint8_t* rec) {
 
 int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large) {
     auto s = load<const char*>(rec);
-    std::u16string units;
-    if (s && !utf8_to_units(s, &units))
+    size_t n = 0;
+    if (s && !utf16_length(s, &n))
         return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "counted string: text is not UTF-8");
-    if (units.size() > (large ? 32766u : 32767u))
-        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths",
-                        units.size());
-    uint64_t n = units.size(), extra = (s && large) ? 1 : 0;
+    if (n > (large ? 32766u : 32767u))
+        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
+    uint64_t extra = (s && large) ? 1 : 0;
     if (phases & SCALARS) {
         NDR_CHECK(push_uint(ndr, 2, 2 * n));
         NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
@@ -90,7 +89,7 @@ int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large)
         NDR_CHECK(push_word(ndr, n + extra));
         NDR_CHECK(push_word(ndr, 0));
         NDR_CHECK(push_word(ndr, n));
-        NDR_CHECK(push_units(ndr, units));
+        NDR_CHECK(push_text_units(ndr, s, n));
     }
     return NDR_ERR_SUCCESS;
 }
@@ -101,39 +100,33 @@ int push_string_large(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
     return push_counted(ndr, rec, phases, true);
 }
 
+// The pointer stays null until its text is read: the length that the first phase read, kept
+// for the second, marks the text as present, so no placeholder is made for it.
 int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
     if (phases & SCALARS) {
         uint64_t len, size, id;
         NDR_CHECK(pull_uint(ndr, 2, &len));
         NDR_CHECK(pull_uint(ndr, 2, &size));
         NDR_CHECK(pull_word(ndr, &id));
-        if (id) {
-            const char* none;
-            NDR_CHECK(pull_text(ndr, holder, "", &none));
-            store(rec, none);
+        store<const char*>(rec, nullptr);
+        if (id)
             NDR_CHECK(pending_put(ndr, rec, len));
-        }
     }
     if (phases & BUFFERS) {
-        auto old = load<const char*>(rec);
-        if (!old)
+        uint64_t len;
+        if (!pending_take(ndr, rec, &len))
             return NDR_ERR_SUCCESS;
         uint32_t max, n;
         NDR_CHECK(pull_varying(ndr, "counted string", &max, &n));
-        uint64_t len = 0;
-        if (!pending_take(ndr, rec, &len) || len != 2 * uint64_t(n))
+        if (len != 2 * uint64_t(n))
             return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE,
                             "counted string: %u units where the length says %llu bytes", n,
                             (unsigned long long)len);
-        std::u16string units;
-        NDR_CHECK(pull_units(ndr, n, &units));
-        std::string s;
-        if (!units_to_utf8(units.data(), units.size(), &s))
-            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "counted string: broken UTF-16");
+        const uint8_t* b;
+        NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
         const char* t;
-        NDR_CHECK(pull_text(ndr, holder, s, &t));
+        NDR_CHECK(pull_units_text(ndr, holder, b, units_to_nul(b, n), "counted string", &t));
         store<const char*>(rec, t);
-        pull_release(ndr, old);
     }
     return NDR_ERR_SUCCESS;
 }
