@@ -35,6 +35,9 @@ enum : int {
 struct Error {
     int code = OK;
     char text[120] = {};
+    // Records a refusal and returns false, so a check reads `return ok || err->fail(...)`.
+    [[gnu::cold, gnu::noinline]] bool fail(int c, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
 };
 
 struct Sid {

@@ -2,8 +2,6 @@
 #include <talloc.h>
 
 #include <bit>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "answer.h"
@@ -29,14 +27,8 @@ struct Reader {
     uint32_t off;
     Error* err;
 
-    [[gnu::cold, gnu::noinline]] bool fail(int code, const char* format, ...)
-        __attribute__((format(printf, 3, 4))) {
-        err->code = code;
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(err->text, sizeof err->text, format, ap);
-        va_end(ap);
-        return false;
+    template <class... A> bool fail(int code, const char* format, A... args) {
+        return err->fail(code, format, args...);
     }
     uint32_t left() const { return size - off; }
     bool need(uint64_t n) {

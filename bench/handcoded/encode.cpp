@@ -3,8 +3,6 @@
 #include <talloc.h>
 
 #include <bit>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "answer.h"
@@ -20,14 +18,8 @@ struct Writer {
     uint32_t next_id;
     Error* err;
 
-    [[gnu::cold, gnu::noinline]] bool fail(int code, const char* format, ...)
-        __attribute__((format(printf, 3, 4))) {
-        err->code = code;
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(err->text, sizeof err->text, format, ap);
-        va_end(ap);
-        return false;
+    template <class... A> bool fail(int code, const char* format, A... args) {
+        return err->fail(code, format, args...);
     }
     // Room for n more bytes.
     bool room(uint64_t n) { return off + n <= cap || grow(n); }
