@@ -216,6 +216,8 @@ struct WireForm;
 struct TypeCache {
     std::atomic<uint8_t> wire_align[2] = {}; // the NDR layer: alignment in NDR and NDR64, 0 until known
     std::atomic<uint8_t> wire_maxima = 0;    // the NDR layer: 1 no varying array names a maximum, 2 one does
+    // the NDR layer: 1 no row's count goes before the structure, i + 2 row i's does
+    std::atomic<uint32_t> wire_conformant = 0;
 };
 
 struct Type {

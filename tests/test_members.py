@@ -230,3 +230,26 @@ def test_secrets_print_redacted_and_read_as_ever():
     text = info.key.__ndr_print__()
     assert "<redacted>" in text and "0001020304" not in text
     assert info.key.key == list(range(16))
+
+
+@pytest.mark.parametrize("rev, auth, subs, text", [
+    (1, [0, 0, 0, 0, 0, 5], [21, 0, 4294967295], "S-1-5-21-0-4294967295"),
+    (255, [0, 0, 0, 0, 0, 0], [], "S-255-0"),
+    (1, [0, 0, 255, 255, 255, 255], [7], "S-1-4294967295-7"),
+    # An authority beyond 32 bits is written as 12 hexadecimal digits.
+    (1, [0, 1, 0, 0, 0, 0], [], "S-1-0x000100000000"),
+    (1, [0xAB, 0xCD, 0, 0, 0, 0x0F], [1] * 15, "S-1-0xabcd0000000f" + "-1" * 15),
+])
+def test_sid_text(rev, auth, subs, text):
+    sid = security.dom_sid()
+    sid.sid_rev_num, sid.num_auths, sid.id_auth = rev, len(subs), auth
+    sid.sub_auths = subs + [0] * (15 - len(subs))
+    assert str(sid) == text
+    assert str(security.dom_sid(text)) == text
+
+
+def test_guid_text():
+    g = misc.GUID()
+    g.time_low, g.time_mid, g.time_hi_and_version = 0xA, 0xB, 0xFFFF
+    g.clock_seq, g.node = [0, 0xFF], [1, 2, 3, 4, 5, 0xAB]
+    assert str(g) == "0000000a-000b-ffff-00ff-0102030405ab"

@@ -154,13 +154,36 @@ uint32_t member_min_wire(const Member& m, bool n64) {
     }
 }
 
-const Member* conformant_row(const Type* t) {
+namespace {
+
+// Index of the row of t whose count goes before the structure, or t->count for none.
+uint16_t find_conformant(const Type* t) {
     if (t->shape != Shape::structure)
-        return nullptr;
+        return t->count;
     for (uint16_t i = 0; i < t->count; i++)
         if (t->members[i].kind == Kind::array && (t->members[i].flags & F_CONFORMANT))
-            return &t->members[i];
-    return nullptr;
+            return i;
+    return t->count;
+}
+
+} // namespace
+
+// Asked at every visit of a structure, packing and unpacking: worked out once per type.
+const Member* conformant_row(const Type* t) {
+    uint16_t i;
+    if (!t->cache) {
+        i = find_conformant(t);
+    } else {
+        std::atomic<uint32_t>& known = t->cache->wire_conformant;
+        uint32_t v = known.load(std::memory_order_relaxed);
+        if (!v) {
+            uint32_t found = find_conformant(t);
+            v = found < t->count ? found + 2 : 1;
+            known.store(v, std::memory_order_relaxed);
+        }
+        i = v == 1 ? t->count : uint16_t(v - 2);
+    }
+    return i < t->count ? &t->members[i] : nullptr;
 }
 
 } // namespace kelta::ndr

@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +30,34 @@ bool guid_from_text(const char* text, GUID& out) {
     return true;
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Writes the low `digits` hexadecimal digits of v at p, lower case; returns the end. Texts of
+// identifiers are made for every value read, so no formatted printing.
+char* put_hex(char* p, uint64_t v, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        *p++ = kHexDigits[(v >> shift) & 0xF];
+    return p;
+}
+
+} // namespace
+
 std::string guid_to_text(const GUID& g) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "%08" PRIx32 "-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.time_low,
-             g.time_mid, g.time_hi_and_version, g.clock_seq[0], g.clock_seq[1], g.node[0], g.node[1],
-             g.node[2], g.node[3], g.node[4], g.node[5]);
-    return buf;
+    char buf[36];
+    char* p = put_hex(buf, g.time_low, 8);
+    *p++ = '-';
+    p = put_hex(p, g.time_mid, 4);
+    *p++ = '-';
+    p = put_hex(p, g.time_hi_and_version, 4);
+    *p++ = '-';
+    p = put_hex(p, g.clock_seq[0], 2);
+    p = put_hex(p, g.clock_seq[1], 2);
+    *p++ = '-';
+    for (uint8_t b : g.node)
+        p = put_hex(p, b, 2);
+    return std::string(buf, size_t(p - buf));
 }
 
 // "S-<revision>-<authority>(-<sub-authority>)*": at most 15 sub-authorities, each 32-bit,
@@ -71,19 +93,46 @@ bool sid_from_text(const char* text, dom_sid& out) {
     return true;
 }
 
+namespace {
+
+// Writes v in decimal at p; returns the end.
+char* put_decimal(char* p, uint64_t v) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n)
+        *p++ = digits[--n];
+    return p;
+}
+
+} // namespace
+
 std::string sid_to_text(const dom_sid& s) {
     uint64_t auth = 0;
     for (int i = 0; i < 6; ++i)
         auth = (auth << 8) | s.id_auth[i];
-    char buf[32];
-    if (auth >> 32)
-        snprintf(buf, sizeof buf, "S-%u-0x%012" PRIx64, s.sid_rev_num, auth);
-    else
-        snprintf(buf, sizeof buf, "S-%u-%" PRIu64, s.sid_rev_num, auth);
-    std::string out = buf;
-    for (int i = 0; i < s.num_auths && i < 15; ++i)
-        out += "-" + std::to_string(s.sub_auths[i]);
-    return out;
+    // "S-255-0x" and 12 digits, then up to 15 of "-4294967295".
+    char buf[24 + 15 * 11];
+    char* p = buf;
+    *p++ = 'S';
+    *p++ = '-';
+    p = put_decimal(p, s.sid_rev_num);
+    *p++ = '-';
+    if (auth >> 32) {
+        *p++ = '0';
+        *p++ = 'x';
+        p = put_hex(p, auth, 12);
+    } else {
+        p = put_decimal(p, auth);
+    }
+    for (int i = 0; i < s.num_auths && i < 15; ++i) {
+        *p++ = '-';
+        p = put_decimal(p, s.sub_auths[i]);
+    }
+    return std::string(buf, size_t(p - buf));
 }
 
 } // namespace kelta
