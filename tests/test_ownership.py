@@ -62,6 +62,46 @@ def test_unpacked_parts_outlive_their_parent():
     assert (name.string, str(sid), len(sids)) == ("alice", "S-1-5-21-9", 1)
 
 
+
+def _trust_list(names):
+    items = []
+    for i, name in enumerate(names):
+        trust = netlogon.netr_DomainTrust()
+        trust.netbios_name, trust.trust_flags = name, i
+        trust.sid = security.dom_sid(f"S-1-5-21-{i}")
+        items.append(trust)
+    trusts = netlogon.netr_DomainTrustList()
+    trusts.array, trusts.count = items, len(items)
+    return trusts
+
+
+# The items of one read share a hold on their array: whichever goes first, the record, the
+# array it is replaced by, a list or single items, the rest still read and write the items.
+@pytest.mark.parametrize("order", ["record first", "views first, in order", "views first, last item first"])
+def test_views_of_a_lists_items_outlive_the_record_and_each_other(order):
+    names = ["A", "B", "C", "D"]
+    trusts = netlogon.netr_DomainTrustList()
+    trusts.__ndr_unpack__(_trust_list(names).__ndr_pack__())
+    first, second = trusts.array, trusts.array
+    held = [first[0], first[3], second[1]]
+    if order == "record first":
+        trusts.array = []
+        del trusts
+    del first
+    gc.collect()
+    held[0].trust_type = 7  # a write through a view lands in the array the others see
+    assert second[0].trust_type == 7
+    views = list(second)
+    del second
+    views = views[::-1] if order.endswith("last item first") else views
+    while views:
+        views.pop(0)
+        gc.collect()
+        assert [(v.netbios_name, str(v.sid)) for v in views + held] == \
+            [(names[v.trust_flags], f"S-1-5-21-{v.trust_flags}") for v in views + held]
+    if order != "record first":
+        assert [t.netbios_name for t in trusts.array] == names
+
 def test_a_failed_unpack_leaves_a_record_that_can_be_read_printed_and_released():
     info = netlogon.netr_SamInfo3()
     info.base.account_name = lsa.String("alice")
