@@ -1,5 +1,6 @@
 """Who keeps what alive: no sequence of ordinary Python code reads freed memory."""
 import gc
+import itertools
 
 import pytest
 import talloc
@@ -74,6 +75,29 @@ def _trust_list(names):
     trusts.array, trusts.count = items, len(items)
     return trusts
 
+
+
+# A record written into a list shares its parts with the list: either may be rewritten or go
+# first, and what is left reads what it held.
+@pytest.mark.parametrize("order", list(itertools.permutations(["trust", "first", "second"])))
+def test_a_record_written_into_lists_shares_its_parts_with_them(order):
+    trust = netlogon.netr_DomainTrust()
+    trust.netbios_name, trust.dns_name = "A", "a.example"
+    trust.sid = security.dom_sid("S-1-5-21-1")  # the record alone holds its SID
+    held = {"trust": trust}
+    for name in ("first", "second"):
+        held[name] = netlogon.netr_DomainTrustList()
+        held[name].array, held[name].count = [trust], 1
+    trust.netbios_name = "B"
+    del trust
+    expected = {"trust": ("B", "a.example", "S-1-5-21-1"), "first": ("A", "a.example", "S-1-5-21-1"),
+                "second": ("A", "a.example", "S-1-5-21-1")}
+    for gone in order:
+        del held[gone]
+        gc.collect()
+        for name, record in held.items():
+            item = record if name == "trust" else record.array[0]
+            assert (item.netbios_name, item.dns_name, str(item.sid)) == expected[name]
 
 # The items of one read share a hold on their array: whichever goes first, the record, the
 # array it is replaced by, a list or single items, the rest still read and write the items.

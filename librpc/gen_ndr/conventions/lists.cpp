@@ -112,9 +112,12 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
             type_error(s.tag_item.c_str(), s.py->tp_name, what, item);
             return false;
         }
-        if (!links.link_targets(ptr_of(item), m.type))
+        // A record of its own has few children, so finding whether it owns a part is cheap;
+        // an item viewed inside a list may have thousands of siblings.
+        void* rec = ptr_of(item);
+        if (!(ctx_of(item) == rec ? links.take_targets(rec, m.type) : links.link_targets(rec, m.type)))
             return false;
-        memcpy(slot, ptr_of(item), m.size);
+        memcpy(slot, rec, m.size);
     }
     return true;
 }
