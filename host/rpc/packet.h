@@ -70,9 +70,11 @@ bool parse_header(const uint8_t* p, Header& h, std::string& error);
 
 std::vector<uint8_t> bind_packet(uint32_t call_id, const SyntaxId& iface);
 
-// One request fragment; `alloc_hint` is the stub bytes from this one to the end.
-std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags, uint32_t alloc_hint,
-                                    const uint8_t* stub, size_t len);
+// One request fragment into `out`, replacing what it held (so that one buffer serves
+// every call); `alloc_hint` is the stub bytes from this one to the end, and `len` at
+// most kMaxFragment - kCallHeaderSize.
+void request_packet(std::vector<uint8_t>& out, uint32_t call_id, uint16_t opnum, uint8_t flags,
+                    uint32_t alloc_hint, const uint8_t* stub, size_t len);
 
 struct BindAck {
     uint16_t max_send = 0, max_recv = 0; // the server's largest fragments
