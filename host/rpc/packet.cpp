@@ -9,38 +9,6 @@ const SyntaxId& ndr_syntax() {
     return ndr;
 }
 
-bool Reader::bytes(size_t n, const uint8_t*& at) {
-    if (n > left())
-        return false;
-    at = data_ + pos_;
-    pos_ += n;
-    return true;
-}
-
-bool Reader::u8(uint8_t& v) {
-    const uint8_t* at;
-    if (!bytes(1, at))
-        return false;
-    v = *at;
-    return true;
-}
-
-bool Reader::u16(uint16_t& v) {
-    const uint8_t* at;
-    if (!bytes(2, at))
-        return false;
-    v = big_ ? uint16_t(at[0] << 8 | at[1]) : uint16_t(at[1] << 8 | at[0]);
-    return true;
-}
-
-bool Reader::u32(uint32_t& v) {
-    uint16_t a, b;
-    if (!u16(a) || !u16(b))
-        return false;
-    v = big_ ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
-    return true;
-}
-
 bool Reader::syntax(SyntaxId& s) {
     uint32_t first;
     uint16_t second, third;
