@@ -107,14 +107,19 @@ std::unordered_map<std::string, const ndr_interface_table*>& interfaces() {
 }
 
 // The call entry of an operation, or null with the "Internal Error" TypeError for `what`.
+// Interface tables live for the process, so an entry once found is kept.
 const ndr_interface_call* call_of(const Type* t, const char* what) {
+    static std::unordered_map<const Type*, const ndr_interface_call*> found;
+    auto it = found.find(t);
+    if (it != found.end())
+        return it->second;
     const ndr_interface_table* table = interface_of(t);
     if (!table || table->num_calls <= t->opnum) {
         PyErr_Format(PyExc_TypeError, "Internal Error, ndr_interface_call missing for py_%s_%s", t->name,
                      what);
         return nullptr;
     }
-    return &table->calls[t->opnum];
+    return found[t] = &table->calls[t->opnum];
 }
 
 // Truth values of optional flags: an omitted one counts as false.
