@@ -5,9 +5,11 @@ namespace kelta {
 bool talloc_layout_known = false;
 
 namespace {
-// Room in a view's holder for its reference and that chunk's header, with some to spare;
-// were it short, talloc would allocate the reference on its own, which works as well.
-constexpr size_t kViewPool = 32 * sizeof(void*);
+// Room in a view's holder for its reference: a chunk header of twelve words as talloc rounds
+// it and the reference's four, so that a view takes no more memory than a holder and a
+// reference apart. Were it short, talloc would allocate the reference on its own, which works
+// as well, only slower.
+constexpr size_t kViewPool = 16 * sizeof(void*);
 } // namespace
 
 bool talloc_objects_ready() {
