@@ -110,11 +110,11 @@ int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
         NDR_CHECK(pull_word(ndr, &id));
         store<const char*>(rec, nullptr);
         if (id)
-            NDR_CHECK(pending_put(ndr, rec, len));
+            NDR_CHECK(mark_put(ndr, rec, len));
     }
     if (phases & BUFFERS) {
         uint64_t len;
-        if (!pending_take(ndr, rec, &len))
+        if (!mark_take(ndr, rec, &len))
             return NDR_ERR_SUCCESS;
         uint32_t max, n;
         NDR_CHECK(pull_varying(ndr, "counted string", &max, &n));
