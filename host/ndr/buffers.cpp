@@ -261,27 +261,30 @@ uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
 int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
                     const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    WireUnitsIn from{b, big}, to{b + 2 * size_t(n), big};
+    // The leading ASCII run: its high bytes are 0 and its low bytes below 0x80.
+    unsigned hi = big ? 0 : 1;
     uint32_t ascii = 0;
-    while (ascii < n && *from < 0x80) {
-        ++from;
+    while (ascii < n && !b[2 * ascii + hi] && b[2 * ascii + 1 - hi] < 0x80)
         ascii++;
-    }
+    WireUnitsIn from{b + 2 * size_t(ascii), big}, to{b + 2 * size_t(n), big};
     size_t len = ascii;
-    try {
-        len += utf8::utf16to8(from, to, Counter{}).n;
-    } catch (const utf8::exception&) {
-        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+    if (ascii < n) {
+        try {
+            len += utf8::utf16to8(from, to, Counter{}).n;
+        } catch (const utf8::exception&) {
+            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+        }
     }
     NDR_CHECK(pull_charge(ndr, len + 1, "text"));
     auto* p = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
     if (!p)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
-    WireUnitsIn at{b, big};
-    for (uint32_t i = 0; i < ascii; i++, ++at)
-        p[i] = char(*at);
+    for (uint32_t i = 0; i < ascii; i++)
+        p[i] = char(b[2 * i + 1 - hi]);
+    p[ascii] = 0;
     // The units were checked above, so this cannot throw.
-    *utf8::utf16to8(from, to, p + ascii) = 0;
+    if (ascii < n)
+        *utf8::utf16to8(from, to, p + ascii) = 0;
     *out = p;
     return NDR_ERR_SUCCESS;
 }

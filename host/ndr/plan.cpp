@@ -117,6 +117,11 @@ uint32_t worst_span(const std::vector<Field>& fields, size_t first, size_t n) {
 
 std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
     auto p = std::make_unique<Plan>();
+    p->min_wire = type_min_wire(t, n64);
+    if (t->shape == Shape::union_) {
+        p->align = union_arm_align(t, n64);
+        return p;
+    }
     p->align = type_align(t, n64);
     p->pad = !(t->flags & T_NO_PAD);
     p->conformant = conformant_row(t);
@@ -152,9 +157,9 @@ const Plan* pull_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
         scratch = make_plan(t, n64);
         return scratch.get();
     }
+    if (const Plan* p = kept_plan(t, n64))
+        return p;
     std::atomic<const void*>& known = t->cache->wire_pull_plan[n64];
-    if (const void* p = known.load(std::memory_order_acquire))
-        return static_cast<const Plan*>(p);
     // Plans live as long as the types: never freed, so that a thread still unpacking while the
     // process exits finds them whole.
     static std::mutex lock;

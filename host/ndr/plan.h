@@ -29,20 +29,30 @@ struct Step {
     const MemberForm* form; // a single row: its own form, if any
 };
 
+// A structure's plan; a union's holds only its arms' alignment and its fewest bytes.
 struct Plan {
     const WireForm* form = nullptr;     // the type's own form, when it reads itself
     const Member* conformant = nullptr; // the row whose count goes before the structure
-    unsigned align = 1;
+    unsigned align = 1;                 // a structure's alignment; a union's, that of its arms
+    uint32_t min_wire = 1;              // the fewest bytes its scalars take
     bool pad = true;
     // Levels of embedded records whose numbers a run reads in place: a visit this close to
     // the depth limit takes the rows one by one, so that the limit refuses what it did.
     uint32_t nest = 0;
     std::vector<Field> fields;
     std::vector<Step> scalars, buffers;
+
+    // Whether the second phase reads nothing of it.
+    bool scalars_only() const { return !form && buffers.empty(); }
 };
 
-// The plan of structure t in NDR or NDR64: made on first use and kept for the type's life.
-// A type without a cache gets none (null): `scratch` then holds one made for this visit.
+// The plan of structure or union t in NDR or NDR64 once made, else null.
+inline const Plan* kept_plan(const Type* t, bool n64) {
+    return t->cache ? static_cast<const Plan*>(t->cache->wire_pull_plan[n64].load(std::memory_order_acquire))
+                    : nullptr;
+}
+// The plan of structure or union t, made on first use and kept for the type's life. A type without a
+// cache keeps none: `scratch` then holds one made for this visit.
 const Plan* pull_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch);
 
 } // namespace kelta::ndr

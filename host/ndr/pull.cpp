@@ -102,6 +102,14 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
         NDR_CHECK(pull_items(ndr, m, base, n, holder, SCALARS));
         return marks.close(pull_items(ndr, m, base, n, holder, BUFFERS));
     }
+    if (item.kind == Kind::embedded) {
+        const Plan* plan = kept_plan(item.type, is64(ndr->flags));
+        if (phases == BUFFERS && plan && plan->scalars_only())
+            return NDR_ERR_SUCCESS;
+        for (size_t i = 0; i < n; i++)
+            NDR_CHECK(pull_type(ndr, item.type, base + i * m.size, holder, phases));
+        return NDR_ERR_SUCCESS;
+    }
     for (unsigned ph : {unsigned(SCALARS), unsigned(BUFFERS)}) {
         if (!(phases & ph))
             continue;
@@ -116,7 +124,9 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
 
 // A new array of n items under holder, refused first when the bytes left cannot hold n items.
 int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_t** out) {
-    uint64_t min = member_min_wire(item_row(m), is64(ndr->flags));
+    bool n64 = is64(ndr->flags);
+    const Plan* plan = m.item == Kind::embedded ? kept_plan(m.type, n64) : nullptr;
+    uint64_t min = plan ? plan->min_wire : member_min_wire(item_row(m), n64);
     if (n * (min ? min : 1) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu items cannot fit in the %u bytes left", m.name,
                         (unsigned long long)n, pull_left(ndr));
@@ -188,6 +198,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
                unsigned phases) {
     const Type* u = m.type;
     bool n64 = is64(ndr->flags);
+    std::unique_ptr<Plan> scratch;
     if (phases == BOTH) {
         MarkScope marks(ndr);
         NDR_CHECK(pull_union(ndr, t, m, rec, urec, holder, SCALARS));
@@ -201,7 +212,8 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
-            unsigned aa = union_arm_align(u, n64);
+            const Plan* kept = kept_plan(u, n64);
+            unsigned aa = (kept ? kept : pull_plan(u, n64, scratch))->align;
             NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
             NDR_CHECK(pull_uint(ndr, ls, &level));
             if (binding && level != sv)
@@ -551,6 +563,19 @@ int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* typ
 
 // The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
 int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    // Nearly always: little-endian NDR, room for the three words, offset 0, count within the
+    // maximum. Anything else takes the words one by one, which refuse as they must.
+    uint32_t at = ndr->offset, pad = padding(at, 4);
+    if (fast_order(ndr->flags) && !is64(ndr->flags) && pad + 12 <= pull_left(ndr)) {
+        const uint8_t* p = ndr->data + at + pad;
+        auto words = [p](unsigned i) { return uint32_t(load_le(p + 4 * i, 4)); };
+        if (words(1) == 0 && words(2) <= words(0)) {
+            *max = words(0);
+            *n = words(2);
+            pull_advance(ndr, pad + 12);
+            return NDR_ERR_SUCCESS;
+        }
+    }
     uint32_t off;
     NDR_CHECK(pull_count(ndr, max));
     NDR_CHECK(pull_count(ndr, &off));
@@ -574,8 +599,9 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
         return marks.close(pull_type(ndr, t, rec, holder, BUFFERS));
     }
     bool n64 = is64(ndr->flags);
+    const Plan* kept = kept_plan(t, n64);
     std::unique_ptr<Plan> scratch;
-    const Plan& plan = *pull_plan(t, n64, scratch);
+    const Plan& plan = kept ? *kept : *pull_plan(t, n64, scratch);
     ndr->depth++;
     int err = phases == SCALARS ? pull_plan_scalars(ndr, t, plan, rec, holder)
               : plan.form       ? plan.form->pull(ndr, rec, holder, BUFFERS)
