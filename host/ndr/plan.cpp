@@ -115,6 +115,18 @@ uint32_t worst_span(const std::vector<Field>& fields, size_t first, size_t n) {
     return worst;
 }
 
+// The step of row i alone. An embedded record whose type keeps its plan is read through it
+// directly.
+Step single(const Type* t, const Member& m, uint16_t i, bool n64) {
+    const MemberForm* form = member_form_of(t, m);
+    const Plan* sub = nullptr;
+    if (!form && m.kind == Kind::embedded && m.type->shape == Shape::structure && m.type->cache) {
+        std::unique_ptr<Plan> none;
+        sub = pull_plan(m.type, n64, none);
+    }
+    return Step{false, i, uint16_t(i + 1), 0, 0, 0, form, sub};
+}
+
 std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
     auto p = std::make_unique<Plan>();
     p->min_wire = type_min_wire(t, n64);
@@ -136,17 +148,17 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
             j++;
         if (j > i) {
             size_t n = p->fields.size() - start;
-            p->scalars.push_back(
-                Step{true, i, j, uint32_t(start), uint32_t(n), worst_span(p->fields, start, n), nullptr});
+            p->scalars.push_back(Step{true, i, j, uint32_t(start), uint32_t(n),
+                                      worst_span(p->fields, start, n), nullptr, nullptr});
             i = j;
             continue;
         }
-        p->scalars.push_back(Step{false, i, uint16_t(i + 1), 0, 0, 0, member_form_of(t, t->members[i])});
+        p->scalars.push_back(single(t, t->members[i], i, n64));
         i++;
     }
     for (uint16_t i = 0; i < t->count; i++)
         if (has_buffers(t, t->members[i]))
-            p->buffers.push_back(Step{false, i, uint16_t(i + 1), 0, 0, 0, member_form_of(t, t->members[i])});
+            p->buffers.push_back(single(t, t->members[i], i, n64));
     return p;
 }
 
@@ -162,9 +174,10 @@ const Plan* pull_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
     std::atomic<const void*>& known = t->cache->wire_pull_plan[n64];
     // Plans live as long as the types: never freed, so that a thread still unpacking while the
     // process exits finds them whole.
-    static std::mutex lock;
+    // Recursive: a plan makes those of the records it embeds.
+    static std::recursive_mutex lock;
     static auto* made = new std::vector<std::unique_ptr<Plan>>;
-    std::lock_guard<std::mutex> held(lock);
+    std::lock_guard<std::recursive_mutex> held(lock);
     if (const void* p = known.load(std::memory_order_relaxed))
         return static_cast<const Plan*>(p);
     made->push_back(make_plan(t, n64));

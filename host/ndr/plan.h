@@ -27,6 +27,7 @@ struct Step {
     uint32_t field, fields; // a run: its entries of Plan::fields
     uint32_t worst;         // a run: the most bytes it takes, padding included, wherever it starts
     const MemberForm* form; // a single row: its own form, if any
+    const struct Plan* sub; // a single embedded record of a type with a kept plan: that plan
 };
 
 // A structure's plan; a union's holds only its arms' alignment and its fewest bytes.

@@ -401,6 +401,8 @@ bool read_run(ndr_pull* ndr, const Plan& plan, const Step& s, uint8_t* rec) {
     return true;
 }
 
+int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder, unsigned phase);
+
 int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder) {
     // A list held in place has its count before the whole structure.
     uint32_t conformance = 0;
@@ -422,6 +424,8 @@ int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* r
                     NDR_CHECK(pull_row_scalars(ndr, t, t->members[i], rec, holder, nullptr));
             } else if (s.form) {
                 NDR_CHECK(s.form->pull(ndr, m, rec, holder, SCALARS));
+            } else if (s.sub) {
+                NDR_CHECK(pull_planned(ndr, m.type, *s.sub, rec + m.offset, holder, SCALARS));
             } else {
                 NDR_CHECK(
                     pull_row_scalars(ndr, t, m, rec, holder, &m == plan.conformant ? &conformance : nullptr));
@@ -436,10 +440,26 @@ int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* r
 int pull_plan_buffers(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder) {
     for (const Step& s : plan.buffers) {
         const Member& m = t->members[s.first];
-        NDR_CHECK(s.form ? s.form->pull(ndr, m, rec, holder, BUFFERS)
-                         : pull_row_buffers(ndr, t, m, rec, holder));
+        if (s.form)
+            NDR_CHECK(s.form->pull(ndr, m, rec, holder, BUFFERS));
+        else if (s.sub)
+            NDR_CHECK(pull_planned(ndr, m.type, *s.sub, rec + m.offset, holder, BUFFERS));
+        else
+            NDR_CHECK(pull_row_buffers(ndr, t, m, rec, holder));
     }
     return NDR_ERR_SUCCESS;
+}
+
+// One phase of structure t by its plan.
+int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder, unsigned phase) {
+    if (ndr->depth >= kMaxDepth)
+        return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
+    ndr->depth++;
+    int err = phase == SCALARS ? pull_plan_scalars(ndr, t, plan, rec, holder)
+              : plan.form      ? plan.form->pull(ndr, rec, holder, BUFFERS)
+                               : pull_plan_buffers(ndr, t, plan, rec, holder);
+    ndr->depth--;
+    return err;
 }
 
 // One parameter of an operation, whole; its allocations hang under `owner`.
@@ -591,8 +611,6 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     if (t->shape != Shape::structure)
         return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: a union is read through the member that switches it",
                         t->name);
-    if (ndr->depth >= kMaxDepth)
-        return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     if (phases == BOTH) {
         MarkScope marks(ndr);
         NDR_CHECK(pull_type(ndr, t, rec, holder, SCALARS));
@@ -601,13 +619,7 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     bool n64 = is64(ndr->flags);
     const Plan* kept = kept_plan(t, n64);
     std::unique_ptr<Plan> scratch;
-    const Plan& plan = kept ? *kept : *pull_plan(t, n64, scratch);
-    ndr->depth++;
-    int err = phases == SCALARS ? pull_plan_scalars(ndr, t, plan, rec, holder)
-              : plan.form       ? plan.form->pull(ndr, rec, holder, BUFFERS)
-                                : pull_plan_buffers(ndr, t, plan, rec, holder);
-    ndr->depth--;
-    return err;
+    return pull_planned(ndr, t, kept ? *kept : *pull_plan(t, n64, scratch), rec, holder, phases);
 }
 
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
