@@ -1,4 +1,4 @@
-// Working out a structure's unpacking plan from its rows (plan.h).
+// Working out a structure's wire plan from its rows (plan.h).
 #include "host/ndr/plan.h"
 
 #include <algorithm>
@@ -26,7 +26,8 @@ bool flatten(const Type* t, const Member& m, uint32_t base, bool n64, std::vecto
     if (member_form_of(t, m))
         return false;
     uint32_t at = base + m.offset;
-    if (is_integer_kind(m.kind)) {
+    // The maximum of a varying array is packed as the larger of itself and the count.
+    if (is_integer_kind(m.kind) && !varying_of(t, m)) {
         out.push_back(number(m.kind, m.flags, at, n64));
         return true;
     }
@@ -61,7 +62,7 @@ bool flatten(const Type* t, const Member& m, uint32_t base, bool n64, std::vecto
 bool numbers_only(const Type* t) {
     if (t->shape != Shape::structure || conformant_row(t))
         return false;
-    if (const WireForm* f = form_of(t); f && (f->pull || !f->members.empty()))
+    if (const WireForm* f = form_of(t); f && (f->pull || f->push || !f->members.empty()))
         return false;
     std::vector<Field> scratch;
     uint32_t nest = 0;
@@ -122,7 +123,7 @@ Step single(const Type* t, const Member& m, uint16_t i, bool n64) {
     const Plan* sub = nullptr;
     if (!form && m.kind == Kind::embedded && m.type->shape == Shape::structure && m.type->cache) {
         std::unique_ptr<Plan> none;
-        sub = pull_plan(m.type, n64, none);
+        sub = plan_of(m.type, n64, none);
     }
     return Step{false, i, uint16_t(i + 1), 0, 0, 0, form, sub};
 }
@@ -137,10 +138,8 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
     p->align = type_align(t, n64);
     p->pad = !(t->flags & T_NO_PAD);
     p->conformant = conformant_row(t);
-    if (const WireForm* f = form_of(t); f && f->pull) {
+    if (const WireForm* f = form_of(t); f && (f->pull || f->push))
         p->form = f;
-        return p;
-    }
     for (uint16_t i = 0; i < t->count;) {
         size_t start = p->fields.size();
         uint16_t j = i;
@@ -164,14 +163,14 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
 
 } // namespace
 
-const Plan* pull_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
+const Plan* plan_of(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
     if (!t->cache) {
         scratch = make_plan(t, n64);
         return scratch.get();
     }
     if (const Plan* p = kept_plan(t, n64))
         return p;
-    std::atomic<const void*>& known = t->cache->wire_pull_plan[n64];
+    std::atomic<const void*>& known = t->cache->wire_plan[n64];
     // Plans live as long as the types: never freed, so that a thread still unpacking while the
     // process exits finds them whole.
     // Recursive: a plan makes those of the records it embeds.

@@ -1,8 +1,9 @@
-// The unpacking plan of a structure: what its rows say about its wire form, worked out once
-// per type and word size instead of at every visit. The numbers that lie next to each other
-// (with those of embedded records made of numbers alone) form runs, read under one bounds
-// check; the other members keep the general path, with their own forms already found; the
-// second phase visits only the members that have something to read in it.
+// The wire plan of a structure: what its rows say about its wire form, worked out once per
+// type and word size instead of at every visit, for packing and unpacking alike. The numbers
+// that lie next to each other (with those of embedded records made of numbers alone) form
+// runs, read or written under one bounds check; the other members keep the general path,
+// with their own forms already found; the second phase visits only the members that have
+// something in it.
 #pragma once
 
 #include <memory>
@@ -32,7 +33,7 @@ struct Step {
 
 // A structure's plan; a union's holds only its arms' alignment and its fewest bytes.
 struct Plan {
-    const WireForm* form = nullptr;     // the type's own form, when it reads itself
+    const WireForm* form = nullptr;     // the type's own form, if it has one that reads or writes it
     const Member* conformant = nullptr; // the row whose count goes before the structure
     unsigned align = 1;                 // a structure's alignment; a union's, that of its arms
     uint32_t min_wire = 1;              // the fewest bytes its scalars take
@@ -49,11 +50,11 @@ struct Plan {
 
 // The plan of structure or union t in NDR or NDR64 once made, else null.
 inline const Plan* kept_plan(const Type* t, bool n64) {
-    return t->cache ? static_cast<const Plan*>(t->cache->wire_pull_plan[n64].load(std::memory_order_acquire))
+    return t->cache ? static_cast<const Plan*>(t->cache->wire_plan[n64].load(std::memory_order_acquire))
                     : nullptr;
 }
 // The plan of structure or union t, made on first use and kept for the type's life. A type without a
 // cache keeps none: `scratch` then holds one made for this visit.
-const Plan* pull_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch);
+const Plan* plan_of(const Type* t, bool n64, std::unique_ptr<Plan>& scratch);
 
 } // namespace kelta::ndr

@@ -213,7 +213,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
             const Plan* kept = kept_plan(u, n64);
-            unsigned aa = (kept ? kept : pull_plan(u, n64, scratch))->align;
+            unsigned aa = (kept ? kept : plan_of(u, n64, scratch))->align;
             NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
             NDR_CHECK(pull_uint(ndr, ls, &level));
             if (binding && level != sv)
@@ -410,7 +410,7 @@ int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* r
         NDR_CHECK(pull_count(ndr, &conformance));
     if (plan.pad)
         NDR_CHECK(pull_align(ndr, plan.align));
-    if (plan.form) {
+    if (plan.form && plan.form->pull) {
         NDR_CHECK(plan.form->pull(ndr, rec, holder, SCALARS));
     } else {
         // Runs that read embedded records in place read them at this depth, not one deeper.
@@ -455,9 +455,9 @@ int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, v
     if (ndr->depth >= kMaxDepth)
         return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     ndr->depth++;
-    int err = phase == SCALARS ? pull_plan_scalars(ndr, t, plan, rec, holder)
-              : plan.form      ? plan.form->pull(ndr, rec, holder, BUFFERS)
-                               : pull_plan_buffers(ndr, t, plan, rec, holder);
+    int err = phase == SCALARS               ? pull_plan_scalars(ndr, t, plan, rec, holder)
+              : plan.form && plan.form->pull ? plan.form->pull(ndr, rec, holder, BUFFERS)
+                                             : pull_plan_buffers(ndr, t, plan, rec, holder);
     ndr->depth--;
     return err;
 }
@@ -619,7 +619,7 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     bool n64 = is64(ndr->flags);
     const Plan* kept = kept_plan(t, n64);
     std::unique_ptr<Plan> scratch;
-    return pull_planned(ndr, t, kept ? *kept : *pull_plan(t, n64, scratch), rec, holder, phases);
+    return pull_planned(ndr, t, kept ? *kept : *plan_of(t, n64, scratch), rec, holder, phases);
 }
 
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {

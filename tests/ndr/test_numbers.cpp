@@ -1,6 +1,6 @@
-// Numbers lying next to each other are read together, under one bounds check: they must read,
-// and refuse, exactly as the rows read one by one would, in every encoding, whether the type
-// keeps what it works out (a described record) or not (one made on the fly).
+// Numbers lying next to each other are read and written together, under one bounds check: they
+// must read, write and refuse exactly as the rows taken one by one would, in every encoding,
+// whether the type keeps what it works out (a described record) or not (one made on the fly).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,14 +17,15 @@ struct Inner {
     uint16_t x;
     uint32_t y;
 };
-// A 16-bit number, a word (4 bytes, 8 in NDR64), two 32-bit halves, three bytes, and an
-// embedded record of numbers with an alignment of its own.
+// A 16-bit number, a word (4 bytes, 8 in NDR64), two 32-bit halves, three bytes, an embedded
+// record of numbers with an alignment of its own, and a 16-bit enumeration held in 32 bits.
 struct Numbers {
     uint16_t a;
     u3264 w;
     uint64_t t;
     uint8_t b[3];
     Inner in;
+    enum16 e;
 };
 
 const Member kInnerRows[] = {
@@ -52,11 +53,12 @@ const Member kRows[] = {
      .kind = Kind::embedded,
      .size = sizeof(Inner),
      .type = &kInner},
+    {.name = "e", .base = "Enum16", .offset = offsetof(Numbers, e), .kind = Kind::e16, .size = 4},
 };
 TypeCache numbers_cache;
-const Type kKept{"Numbers", "test.Numbers", sizeof(Numbers), kRows, 5, Shape::structure, 0, nullptr, 0,
+const Type kKept{"Numbers", "test.Numbers", sizeof(Numbers), kRows, 6, Shape::structure, 0, nullptr, 0,
                  0,         nullptr,        &numbers_cache};
-const Type kOnTheFly{"Numbers", "test.Numbers", sizeof(Numbers), kRows, 5, Shape::structure};
+const Type kOnTheFly{"Numbers", "test.Numbers", sizeof(Numbers), kRows, 6, Shape::structure};
 
 struct Encoding {
     const char* what;
@@ -73,7 +75,8 @@ const Encoding kEncodings[] = {
      "00"
      "0100"
      "0000"
-     "02000000"},
+     "02000000"
+     "0300"},
     {"big-endian NDR", LIBNDR_FLAG_BIGENDIAN,
      "0201"
      "0000"
@@ -83,7 +86,8 @@ const Encoding kEncodings[] = {
      "00"
      "0001"
      "0000"
-     "00000002"},
+     "00000002"
+     "0003"},
     // The word is 8 bytes aligned to 8; the embedded record and the structure end aligned.
     {"NDR64", LIBNDR_FLAG_NDR64,
      "0102"
@@ -95,7 +99,7 @@ const Encoding kEncodings[] = {
      "0100"
      "0000"
      "02000000"
-     "00000000"},
+     "03000000"},
 };
 
 int pull(const Type* t, uint32_t flags, const std::vector<uint8_t>& bytes, Numbers* out, uint32_t* read) {
@@ -108,6 +112,17 @@ int pull(const Type* t, uint32_t flags, const std::vector<uint8_t>& bytes, Numbe
     *read = ndr->offset;
     talloc_free(ctx);
     return err;
+}
+
+// The bytes that record n packs to, as hex, or the error; `code` receives the error.
+std::string push(const Type* t, uint32_t flags, const Numbers& n, uint32_t* code) {
+    ndr_push* ndr = ndr_push_init_ctx(nullptr);
+    ndr->flags = flags;
+    int err = ndr::push_type(ndr, t, reinterpret_cast<const uint8_t*>(&n), ndr::BOTH);
+    *code = uint32_t(err);
+    std::string out = err ? "error " + std::to_string(err) : harness::hex(ndr->data, ndr->offset);
+    talloc_free(ndr);
+    return out;
 }
 
 TEST(Numbers, ReadTogetherAsOneByOne) {
@@ -126,12 +141,25 @@ TEST(Numbers, ReadTogetherAsOneByOne) {
             EXPECT_EQ(n.b[2], 0xcc);
             EXPECT_EQ(n.in.x, 1);
             EXPECT_EQ(n.in.y, 2u);
+            EXPECT_EQ(uint32_t(n.e), 3u);
+            // And it packs to the same bytes.
+            EXPECT_EQ(push(t, e.flags, n, &read), harness::hex(bytes.data(), bytes.size()));
             // Every shorter message is refused as too short, wherever it ends.
             for (size_t len = 0; len < bytes.size(); len++) {
                 std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(len));
                 EXPECT_EQ(pull(t, e.flags, cut, &n, &read), NDR_ERR_BUFSIZE) << len << " bytes";
             }
         }
+    }
+}
+
+TEST(Numbers, RefuseAnEnumerationTooWideForTheWire) {
+    Numbers n{};
+    n.e = enum16(0x10000);
+    for (const Type* t : {&kKept, &kOnTheFly}) {
+        uint32_t code;
+        push(t, 0, n, &code);
+        EXPECT_EQ(code, uint32_t(NDR_ERR_RANGE));
     }
 }
 
