@@ -10,7 +10,6 @@
 // pointer can make more than it allows.
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 
 #include "host/ndr/plan.h"
 
