@@ -210,9 +210,11 @@ namespace {
 constexpr int kMaxRows = 128;
 const PyNdrRpcMethodDef* rows[kMaxRows];
 PyMethodDef defs[kMaxRows];
+std::string record_names[kMaxRows]; // the talloc name of each row's record, made once
 int n_rows;
 
-PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObject* kwargs) {
+PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
+    const PyNdrRpcMethodDef* md = rows[row];
     dcerpc_binding_handle* h = reinterpret_cast<ConnectionObject*>(self)->handle;
     InterpreterLock lock; // let go while the call waits: for its turn, or on the network
     // The time-out bounds the whole call from here: its wait for the turn and packing too.
@@ -226,7 +228,7 @@ PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObj
     void* r = talloc_zero_size(nullptr, call.type->size);
     if (!r)
         return PyErr_NoMemory();
-    talloc_set_name(r, "struct %s", call.type->name);
+    talloc_set_name_const(r, record_names[row].c_str());
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
         if (uint32_t status = md->call(h, r, r))
@@ -239,7 +241,7 @@ PyObject* run(PyObject* self, const PyNdrRpcMethodDef* md, PyObject* args, PyObj
 }
 
 template <int I> PyObject* entry(PyObject* self, PyObject* args, PyObject* kwargs) {
-    return run(self, rows[I], args, kwargs);
+    return run(self, I, args, kwargs);
 }
 
 template <int... I> constexpr auto entries(std::integer_sequence<int, I...>) {
@@ -256,6 +258,7 @@ PyMethodDef* def_for(const PyNdrRpcMethodDef* md) {
         return nullptr;
     }
     rows[n_rows] = md;
+    record_names[n_rows] = std::string("struct ") + md->table->calls[md->opnum].type->name;
     defs[n_rows] = {md->name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(kEntries[n_rows])),
                     METH_VARARGS | METH_KEYWORDS, md->doc};
     return &defs[n_rows++];

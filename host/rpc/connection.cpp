@@ -69,41 +69,41 @@ uint32_t Connection::broken(uint32_t status, const std::string& what, std::strin
     return status;
 }
 
-uint32_t Connection::read_packet(const Wait& wait, Header& h, std::vector<uint8_t>& packet,
-                                 std::string& detail) {
-    packet.resize(kHeaderSize);
-    if (uint32_t s = socket_.recv_exact(packet.data(), kHeaderSize, wait, detail))
+static_assert(kMaxFragment <= Socket::kBuffered, "the socket's buffer holds any packet");
+
+uint32_t Connection::read_packet(const Wait& wait, Header& h, const uint8_t*& packet, std::string& detail) {
+    if (uint32_t s = socket_.peek(kHeaderSize, wait, packet, detail))
         return broken(s, detail, detail);
     std::string error;
-    if (!parse_header(packet.data(), h, error))
+    if (!parse_header(packet, h, error))
         return broken(BAD_RESPONSE, error, detail);
-    // The length is at most kMaxFragment, checked above, so this is bounded.
-    packet.resize(h.length);
-    if (uint32_t s = socket_.recv_exact(packet.data() + kHeaderSize, h.length - kHeaderSize, wait, detail))
+    if (uint32_t s = socket_.peek(h.length, wait, packet, detail))
         return broken(s, detail, detail);
+    socket_.consume(h.length);
     return 0;
 }
 
 uint32_t Connection::bind(const SyntaxId& iface, const Wait& wait, std::string& detail) {
     uint32_t call_id = next_call_id_++;
-    std::vector<uint8_t> p = bind_packet(call_id, iface);
-    if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
+    std::vector<uint8_t> request = bind_packet(call_id, iface);
+    if (uint32_t s = socket_.send_all(request.data(), request.size(), wait, detail))
         return broken(s, detail, detail);
     Header h;
+    const uint8_t* p;
     if (uint32_t s = read_packet(wait, h, p, detail))
         return s;
     if (h.call_id != call_id)
         return broken(BAD_RESPONSE, "bind answer for call " + std::to_string(h.call_id), detail);
     if (h.type == kBindNak) {
         uint16_t reason = 0;
-        Reader(p.data() + kHeaderSize, p.size() - kHeaderSize, h.big_endian).u16(reason);
+        Reader(p + kHeaderSize, h.length - kHeaderSize, h.big_endian).u16(reason);
         return broken(BIND_REFUSED, "the server refused the bind, reason " + std::to_string(reason), detail);
     }
     if (h.type != kBindAck)
         return broken(BAD_RESPONSE, "packet type " + std::to_string(h.type) + " answering a bind", detail);
     BindAck ack;
     std::string error;
-    if (!parse_bind_ack(p.data(), p.size(), h.big_endian, ack, error))
+    if (!parse_bind_ack(p, h.length, h.big_endian, ack, error))
         return broken(BAD_RESPONSE, error, detail);
     if (ack.result != 0)
         return broken(BIND_REFUSED,
@@ -148,22 +148,22 @@ uint32_t Connection::exchange(uint16_t opnum, const uint8_t* stub, size_t len, c
         size_t n = std::min(per_fragment, len - sent);
         uint8_t flags = (sent == 0 ? kFirstFragment : 0) | (sent + n == len ? kLastFragment : 0);
         uint32_t hint = uint32_t(std::min<size_t>(len - sent, UINT32_MAX));
-        std::vector<uint8_t> p = request_packet(call_id, opnum, flags, hint, stub + sent, n);
-        if (uint32_t s = socket_.send_all(p.data(), p.size(), wait, detail))
+        request_packet(outbox_, call_id, opnum, flags, hint, stub + sent, n);
+        if (uint32_t s = socket_.send_all(outbox_.data(), outbox_.size(), wait, detail))
             return broken(s, detail, detail);
         sent += n;
     } while (sent < len);
 
     response.clear();
     big_endian = false; // read before the first fragment sets it
-    std::vector<uint8_t> p;
     for (bool first = true;; first = false) {
         Header h;
+        const uint8_t* p;
         if (uint32_t s = read_packet(wait, h, p, detail))
             return s;
         AnswerFragment f;
         std::string error;
-        if (!parse_answer_fragment(p.data(), p.size(), h, call_id, first, big_endian, f, error))
+        if (!parse_answer_fragment(p, h.length, h, call_id, first, big_endian, f, error))
             return broken(BAD_RESPONSE, error, detail);
         big_endian = h.big_endian;
         if (f.fault) {

@@ -49,13 +49,16 @@ class Connection {
     uint32_t bind(const SyntaxId& iface, const Wait& wait, std::string& detail);
     uint32_t exchange(uint16_t opnum, const uint8_t* stub, size_t len, const Wait& wait,
                       std::vector<uint8_t>& response, bool& big_endian, std::string& detail);
-    uint32_t read_packet(const Wait& wait, Header& h, std::vector<uint8_t>& packet, std::string& detail);
+    // The next whole packet, its header read into `h`; `packet` points into the socket's
+    // buffer and stays valid until the next read.
+    uint32_t read_packet(const Wait& wait, Header& h, const uint8_t*& packet, std::string& detail);
     uint32_t broken(uint32_t status, const std::string& what, std::string& detail);
 
     Socket socket_;
     double timeout_;
     uint32_t next_call_id_ = 1;
     uint16_t max_send_ = kMaxFragment; // settled by the bind ack
+    std::vector<uint8_t> outbox_;      // the request fragment being sent, kept for the next
 };
 
 } // namespace kelta::rpc

@@ -9,38 +9,6 @@ const SyntaxId& ndr_syntax() {
     return ndr;
 }
 
-bool Reader::bytes(size_t n, const uint8_t*& at) {
-    if (n > left())
-        return false;
-    at = data_ + pos_;
-    pos_ += n;
-    return true;
-}
-
-bool Reader::u8(uint8_t& v) {
-    const uint8_t* at;
-    if (!bytes(1, at))
-        return false;
-    v = *at;
-    return true;
-}
-
-bool Reader::u16(uint16_t& v) {
-    const uint8_t* at;
-    if (!bytes(2, at))
-        return false;
-    v = big_ ? uint16_t(at[0] << 8 | at[1]) : uint16_t(at[1] << 8 | at[0]);
-    return true;
-}
-
-bool Reader::u32(uint32_t& v) {
-    uint16_t a, b;
-    if (!u16(a) || !u16(b))
-        return false;
-    v = big_ ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
-    return true;
-}
-
 bool Reader::syntax(SyntaxId& s) {
     uint32_t first;
     uint16_t second, third;
@@ -81,9 +49,18 @@ std::vector<uint8_t> start_packet(PacketType type, uint8_t flags, uint32_t call_
     return out;
 }
 
+void store16(uint8_t* at, uint16_t v) { // little-endian, a byte at a time: any alignment
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+void store32(uint8_t* at, uint32_t v) {
+    store16(at, uint16_t(v));
+    store16(at + 2, uint16_t(v >> 16));
+}
+
 std::vector<uint8_t> finish(std::vector<uint8_t> p) {
-    p[8] = uint8_t(p.size());
-    p[9] = uint8_t(p.size() >> 8);
+    store16(p.data() + 8, uint16_t(p.size()));
     return p;
 }
 
@@ -126,14 +103,20 @@ std::vector<uint8_t> bind_packet(uint32_t call_id, const SyntaxId& iface) {
     return finish(std::move(p));
 }
 
-std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags, uint32_t alloc_hint,
-                                    const uint8_t* stub, size_t len) {
-    std::vector<uint8_t> p = start_packet(kRequest, flags, call_id);
-    put32(p, alloc_hint);
-    put16(p, 0); // context id
-    put16(p, opnum);
-    p.insert(p.end(), stub, stub + len);
-    return finish(std::move(p));
+void request_packet(std::vector<uint8_t>& out, uint32_t call_id, uint16_t opnum, uint8_t flags,
+                    uint32_t alloc_hint, const uint8_t* stub, size_t len) {
+    out.resize(kCallHeaderSize + len);
+    uint8_t* p = out.data();
+    const uint8_t common[8] = {5, 0, kRequest, flags, 0x10, 0, 0, 0}; // version 5.0, little-endian
+    std::memcpy(p, common, sizeof common);
+    store16(p + 8, uint16_t(out.size()));
+    store16(p + 10, 0); // no authentication
+    store32(p + 12, call_id);
+    store32(p + 16, alloc_hint);
+    store16(p + 20, 0); // context id
+    store16(p + 22, opnum);
+    if (len)
+        std::memcpy(p + kCallHeaderSize, stub, len);
 }
 
 bool parse_bind_ack(const uint8_t* p, size_t len, bool big_endian, BindAck& ack, std::string& error) {

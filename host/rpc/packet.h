@@ -32,10 +32,34 @@ const SyntaxId& ndr_syntax(); // the transfer syntax of every call
 class Reader {
   public:
     Reader(const uint8_t* data, size_t size, bool big_endian) : data_(data), size_(size), big_(big_endian) {}
-    bool u8(uint8_t& v);
-    bool u16(uint16_t& v);
-    bool u32(uint32_t& v);
-    bool bytes(size_t n, const uint8_t*& at);
+    bool u8(uint8_t& v) {
+        const uint8_t* at;
+        if (!bytes(1, at))
+            return false;
+        v = *at;
+        return true;
+    }
+    bool u16(uint16_t& v) {
+        const uint8_t* at;
+        if (!bytes(2, at))
+            return false;
+        v = big_ ? uint16_t(at[0] << 8 | at[1]) : uint16_t(at[1] << 8 | at[0]);
+        return true;
+    }
+    bool u32(uint32_t& v) {
+        uint16_t a, b;
+        if (!u16(a) || !u16(b))
+            return false;
+        v = big_ ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a;
+        return true;
+    }
+    bool bytes(size_t n, const uint8_t*& at) {
+        if (n > left())
+            return false;
+        at = data_ + pos_;
+        pos_ += n;
+        return true;
+    }
     bool skip(size_t n) {
         const uint8_t* at;
         return bytes(n, at);
@@ -70,9 +94,11 @@ bool parse_header(const uint8_t* p, Header& h, std::string& error);
 
 std::vector<uint8_t> bind_packet(uint32_t call_id, const SyntaxId& iface);
 
-// One request fragment; `alloc_hint` is the stub bytes from this one to the end.
-std::vector<uint8_t> request_packet(uint32_t call_id, uint16_t opnum, uint8_t flags, uint32_t alloc_hint,
-                                    const uint8_t* stub, size_t len);
+// One request fragment into `out`, replacing what it held (so that one buffer serves
+// every call); `alloc_hint` is the stub bytes from this one to the end, and `len` at
+// most kMaxFragment - kCallHeaderSize.
+void request_packet(std::vector<uint8_t>& out, uint32_t call_id, uint16_t opnum, uint8_t flags,
+                    uint32_t alloc_hint, const uint8_t* stub, size_t len);
 
 struct BindAck {
     uint16_t max_send = 0, max_recv = 0; // the server's largest fragments

@@ -6,12 +6,25 @@ namespace {
 
 // An answer that does not unpack is the server's fault, reported like bad stub data.
 constexpr uint32_t kBadAnswer = kelta::rpc::BAD_STUB_DATA;
-constexpr uint32_t kDoesNotPack = 0xC000000D; // STATUS_INVALID_PARAMETER
+constexpr uint32_t kDoesNotPack = 0xC000000D;    // STATUS_INVALID_PARAMETER
+constexpr size_t kKeptAnswer = size_t(64) << 10; // a larger answer's buffer is let go after its call
 
+// The request's buffer, and the reader of the answer beneath it: freed together.
 struct Scratch {
-    explicit Scratch(TALLOC_CTX* parent) : ctx(talloc_new(parent)) {}
-    ~Scratch() { talloc_free(ctx); }
-    TALLOC_CTX* ctx;
+    explicit Scratch(TALLOC_CTX* parent) : push(ndr_push_init_ctx(parent)) {}
+    ~Scratch() { talloc_free(push); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ndr_push* push;
+};
+
+// After the call the answer's buffer stays for the next one, unless a large answer grew it.
+struct Trim {
+    std::vector<uint8_t>& answer;
+    ~Trim() {
+        if (answer.capacity() > kKeptAnswer)
+            std::vector<uint8_t>().swap(answer);
+    }
 };
 
 } // namespace
@@ -24,7 +37,7 @@ uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type*
         return kelta::rpc::DISCONNECTED;
     }
     Scratch tmp(r);
-    ndr_push* push = tmp.ctx ? ndr_push_init_ctx(tmp.ctx) : nullptr;
+    ndr_push* push = tmp.push;
     if (!push)
         return kelta::rpc::NO_MEMORY;
     if (int err = ndr_push_operation(push, NDR_IN, op, r)) {
@@ -32,14 +45,15 @@ uint32_t dcerpc_binding_handle_call(dcerpc_binding_handle* h, const kelta::Type*
         return kDoesNotPack; // nothing is sent
     }
     kelta::DATA_BLOB request = ndr_push_blob(push);
-    std::vector<uint8_t> answer;
+    std::vector<uint8_t>& answer = h->call.answer;
+    Trim trim{answer};
     bool big_endian = false;
     uint32_t status = h->connection->call(uint16_t(op->opnum), request.data, request.length, h->call.wait,
                                           answer, big_endian, detail);
     if (status)
         return status;
     kelta::DATA_BLOB blob{answer.data(), answer.size()};
-    ndr_pull* pull = ndr_pull_init_blob(&blob, tmp.ctx);
+    ndr_pull* pull = ndr_pull_init_blob(&blob, push);
     if (!pull)
         return kelta::rpc::NO_MEMORY;
     pull->flags |= LIBNDR_FLAG_REF_ALLOC | (big_endian ? LIBNDR_FLAG_BIGENDIAN : 0);

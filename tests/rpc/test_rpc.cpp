@@ -3,6 +3,7 @@
 // from the protocol's packet layouts and status values.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -310,9 +311,10 @@ TEST(Packets, SyntaxAndBindBytes) {
                           kNdrWire});
     EXPECT_EQ(bind_packet(1, kNetlogon), expected);
     Bytes stub = {0xaa, 0xbb, 0xcc};
-    EXPECT_EQ(request_packet(7, 0x1a, 2, 3, stub.data(), 3),
-              (Bytes{5, 0, 0, 2, 0x10, 0, 0, 0, 27,   0, 0,    0,    7,   0,
-                     0, 0, 3, 0, 0,    0, 0, 0, 0x1a, 0, 0xaa, 0xbb, 0xcc}));
+    Bytes request(40, 0xee); // longer than the packet: all of it is replaced
+    request_packet(request, 7, 0x1a, 2, 3, stub.data(), 3);
+    EXPECT_EQ(request, (Bytes{5, 0, 0, 2, 0x10, 0, 0, 0, 27,   0, 0,    0,    7,   0,
+                              0, 0, 3, 0, 0,    0, 0, 0, 0x1a, 0, 0xaa, 0xbb, 0xcc}));
 }
 
 // Map request for Netlogon: pointer 0x20000 to the nil object GUID, pointer
@@ -468,6 +470,57 @@ TEST(Loopback, BigEndianServer) {
     ASSERT_EQ(call(*c, 0, stub, got, big, detail), 0u) << detail;
     EXPECT_TRUE(big);
     EXPECT_EQ(got, answer);
+}
+
+// However the stream cuts the answers, each call reads exactly its own: a header split
+// over reads, a fragment cut anywhere, fragments together larger than one read holds,
+// and the next answer's bytes behind this one's last fragment.
+TEST(Loopback, AnswersCutAnywhereInTheStream) {
+    const Bytes big = pattern(4 * 5816 + 100, 9); // four fragments of 5840 bytes and a short one
+    std::vector<Bytes> expected = {pattern(9, 1), {2}, {3}, big, {5}};
+    FakeServer server([&](Peer& peer) {
+        int one = 1; // each piece leaves at once, as the server wrote it
+        ::setsockopt(peer.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        uint32_t id = peer.accept_bind(kNetlogonWire);
+        auto in_pieces = [&](const Bytes& b, std::initializer_list<size_t> cuts) {
+            size_t from = 0;
+            for (size_t to : cuts) {
+                peer.send(Bytes(b.begin() + from, b.begin() + to));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                from = to;
+            }
+            peer.send(Bytes(b.begin() + from, b.end()));
+        };
+        auto next = [&] { return le32(peer.read_packet(), 12) == ++id; };
+        ASSERT_TRUE(next());
+        // Cut inside the first header, inside the first stub, inside the second header.
+        in_pieces(cat({response(id, 1, head(expected[0], 8)), response(id, 2, {expected[0][8]})}),
+                  {3, 20, 36, 40});
+        ASSERT_TRUE(next());
+        peer.send(cat({response(id, 3, expected[1]), response(id + 1, 3, expected[2])}));
+        ASSERT_TRUE(next());
+        ASSERT_TRUE(next());
+        Bytes fragments;
+        for (size_t at = 0; at < big.size(); at += 5816) {
+            size_t n = std::min<size_t>(5816, big.size() - at);
+            uint8_t flags = (at == 0 ? 1 : 0) | (at + n == big.size() ? 2 : 0);
+            fragments = cat({fragments, response(id, flags, Bytes(big.begin() + at, big.begin() + at + n))});
+        }
+        const Bytes fifth = response(id + 1, 3, expected[4]);
+        peer.send(cat({fragments, head(fifth, 10)}));
+        ASSERT_TRUE(next());
+        peer.send(Bytes(fifth.begin() + 10, fifth.end()));
+    });
+    std::unique_ptr<Connection> c;
+    ASSERT_EQ(open_to(server.port(), 5, c), 0u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        Bytes got;
+        bool big_endian = true;
+        std::string detail;
+        ASSERT_EQ(call(*c, 4, {}, got, big_endian, detail), 0u) << "call " << i << ": " << detail;
+        EXPECT_EQ(got, expected[i]) << "call " << i;
+        EXPECT_FALSE(big_endian);
+    }
 }
 
 TEST(Loopback, FaultsKeepTheConnection) {
