@@ -218,6 +218,8 @@ struct TypeCache {
     std::atomic<uint8_t> wire_maxima = 0;    // the NDR layer: 1 no varying array names a maximum, 2 one does
     // the NDR layer: 1 no row's count goes before the structure, i + 2 row i's does
     std::atomic<uint32_t> wire_conformant = 0;
+    // the NDR layer: how the type is packed and unpacked in NDR and NDR64, null until made
+    std::atomic<const void*> wire_plan[2] = {};
 };
 
 struct Type {

@@ -134,6 +134,14 @@ def test_allocation_names(type_name, names):
     assert [a or b for a, b in got if b != ".name"] == names
 
 
+def test_a_byte_buffer_is_one_allocation_named_for_its_site():
+    code = ("import talloc\nfrom kelta.dcerpc import dorvex\nr = dorvex.dvint_PamAuthCrap()\n"
+            "r.in_chal = b'12345678'\ntalloc.report_full(r)")
+    report = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    buffer = re.search(r"^    (DATA_BLOB: librpc/gen_ndr/py_dorvex\.cpp:\d+) +contains +8 bytes in +1 blocks", report, re.M)
+    assert buffer, report
+
+
 def test_in_out_members_are_records_of_their_own():
     r = dorvex.dvint_Sids2UnixIDs()
     r.in_ids.num_ids = 3

@@ -139,6 +139,12 @@ def test_ndr_methods_of_a_record_without_parameters():
     with pytest.raises(TypeError):
         r.__ndr_unpack_in__(blob=b"")
     assert r.__ndr_unpack_in__(data_blob=b"") is None
+    r.__ndr_unpack_out__(type("Blob", (bytes,), {})(b"\x02\x00\x00\x00"))
+    assert r.result[0] == 2
+    with pytest.raises(TypeError):
+        r.__ndr_unpack_out__(b"", False, False, False, False)
+    with pytest.raises(TypeError):
+        r.__ndr_pack_out__(False, False, False)
     assert isinstance(r.__ndr_print_in__(), str) and isinstance(r.__ndr_print_out__(), str)
     with pytest.raises(TypeError):
         r.__ndr_print_in__(1)

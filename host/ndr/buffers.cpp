@@ -100,6 +100,8 @@ ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
     ndr->data = blob->data;
     ndr->data_size = uint32_t(blob->length);
     ndr->budget = kelta::ndr::kPullBytesPerByte * blob->length + kelta::ndr::kPullSlack;
+    ndr->marks = ndr->inline_marks;
+    ndr->mark_room = kInlineMarks;
     return ndr;
 }
 
@@ -259,83 +261,54 @@ uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
 int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
                     const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    WireUnitsIn from{b, big}, to{b + 2 * size_t(n), big};
+    // The leading ASCII run: its high bytes are 0 and its low bytes below 0x80.
+    unsigned hi = big ? 0 : 1;
     uint32_t ascii = 0;
-    while (ascii < n && *from < 0x80) {
-        ++from;
+    while (ascii < n && !b[2 * ascii + hi] && b[2 * ascii + 1 - hi] < 0x80)
         ascii++;
-    }
+    WireUnitsIn from{b + 2 * size_t(ascii), big}, to{b + 2 * size_t(n), big};
     size_t len = ascii;
-    try {
-        len += utf8::utf16to8(from, to, Counter{}).n;
-    } catch (const utf8::exception&) {
-        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+    if (ascii < n) {
+        try {
+            len += utf8::utf16to8(from, to, Counter{}).n;
+        } catch (const utf8::exception&) {
+            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+        }
     }
     NDR_CHECK(pull_charge(ndr, len + 1, "text"));
     auto* p = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
     if (!p)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
-    WireUnitsIn at{b, big};
-    for (uint32_t i = 0; i < ascii; i++, ++at)
-        p[i] = char(*at);
+    for (uint32_t i = 0; i < ascii; i++)
+        p[i] = char(b[2 * i + 1 - hi]);
+    p[ascii] = 0;
     // The units were checked above, so this cannot throw.
-    *utf8::utf16to8(from, to, p + ascii) = 0;
+    if (ascii < n)
+        *utf8::utf16to8(from, to, p + ascii) = 0;
     *out = p;
     return NDR_ERR_SUCCESS;
 }
 
 namespace {
 thread_local std::string g_last_error;
-
-// The pending lengths: one array under the context, grown by doubling, taken in the order the
-// walkers take them. A length read just before what it counts is taken next (the newest); the
-// lengths of a list's items are taken in the items' order (the oldest). Either is found at
-// once; anything else by a scan of what is still pending.
-struct PendingEntry {
-    const void* key; // null once taken
-    uint64_t value;
-};
-PendingEntry* entries(ndr_pull* ndr) {
-    return static_cast<PendingEntry*>(ndr->pending);
-}
 } // namespace
 
-int pending_put(ndr_pull* ndr, const void* key, uint64_t v) {
-    size_t room = ndr->pending ? talloc_get_size(ndr->pending) / sizeof(PendingEntry) : 0;
-    if (ndr->pending_end == room) {
-        size_t grown = room ? 2 * room : 16;
-        void* p = room < UINT32_MAX / 2 ? talloc_realloc_size(ndr, ndr->pending, grown * sizeof(PendingEntry))
-                                        : nullptr;
-        if (!p)
-            return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
-        talloc_set_name_const(p, "pending lengths");
-        ndr->pending = p;
-    }
-    entries(ndr)[ndr->pending_end++] = {key, v};
+int mark_grow(ndr_pull* ndr) {
+    uint32_t room = ndr->mark_room;
+    auto* grown = room < UINT32_MAX / 2 ? talloc_array(ndr, ndr_mark, 2 * size_t(room)) : nullptr;
+    if (!grown)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
+    talloc_set_name_const(grown, "pending lengths");
+    std::memcpy(grown, ndr->marks, room * sizeof(ndr_mark));
+    if (ndr->marks != ndr->inline_marks)
+        talloc_free(ndr->marks);
+    ndr->marks = grown;
+    ndr->mark_room = 2 * room;
     return NDR_ERR_SUCCESS;
 }
 
-bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v) {
-    uint32_t head = ndr->pending_head, end = ndr->pending_end;
-    if (head == end)
-        return false;
-    PendingEntry* e = entries(ndr);
-    uint32_t i = end - 1;
-    if (e[i].key != key) {
-        for (i = head; i < end - 1 && e[i].key != key; i++) {
-        }
-        if (i == end - 1)
-            return false;
-    }
-    *v = e[i].value;
-    e[i].key = nullptr;
-    while (end > head && !e[end - 1].key)
-        end--;
-    while (head < end && !e[head].key)
-        head++;
-    ndr->pending_head = head == end ? 0 : head;
-    ndr->pending_end = head == end ? 0 : end;
-    return true;
+int MarkScope::marks_left(ndr_pull* ndr) {
+    return PULL_ERR(ndr, NDR_ERR_INVALID, "%u pointer targets left unread", ndr->mark_end - ndr->mark_head);
 }
 
 void set_last_error(const char* text) {

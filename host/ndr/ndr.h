@@ -50,17 +50,27 @@ struct ndr_push {
     uint32_t depth;     // nesting of records being written
 };
 
+// What the first phase of a record leaves for its second (walk.h): the slot it is for and a
+// number read with it.
+struct ndr_mark {
+    const void* key;
+    uint64_t value;
+};
+inline constexpr uint32_t kInlineMarks = 32;
+
 struct ndr_pull {
     uint32_t flags;
     uint32_t data_size;
     uint32_t offset;
-    uint32_t relative_highest_offset;   // the furthest offset read (unread-byte checks)
-    const uint8_t* data;                // the caller's bytes, read in place
-    const char* error;                  // text of the last error, or null
-    uint32_t depth;                     // nesting of records being read
-    void* pending;                      // lengths read with a pointer, checked with its target
-    uint32_t pending_head, pending_end; // the entries of `pending` that may still be taken
-    uint64_t budget;                    // bytes the records made from the message may still take
+    uint32_t relative_highest_offset; // the furthest offset read (unread-byte checks)
+    const uint8_t* data;              // the caller's bytes, read in place
+    const char* error;                // text of the last error, or null
+    uint32_t depth;                   // nesting of records being read
+    uint64_t budget;                  // bytes the records made from the message may still take
+    ndr_mark* marks;                  // `inline_marks`, or a longer array under the context
+    uint32_t mark_room;               // entries `marks` holds
+    uint32_t mark_head, mark_end;     // the entries of the record being read that are not taken
+    ndr_mark inline_marks[kInlineMarks];
 };
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);

@@ -4,15 +4,14 @@
 // caller's owner for the record's own members, a new target for the target's pointers), and
 // every pointer gets a fresh target. Counts are checked against the bytes left before anything
 // is allocated for them. At every moment each pointer of the record is null or valid: a text
-// or array pointer read in the first phase stays null until its target is read, a pending
-// mark (walk.h) telling the second phase it is there; a structure pointer gets its zeroed
-// target at once. Every allocation draws on the message's budget (wire.h), so no count or
+// or array pointer read in the first phase stays null until its target is read, a mark
+// (walk.h) telling the second phase it is there; a structure pointer gets its zeroed target at
+// once. Every allocation draws on the message's budget (wire.h), so no count or
 // pointer can make more than it allows.
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 
-#include "host/ndr/walk.h"
+#include "host/ndr/plan.h"
 
 namespace kelta::ndr {
 namespace {
@@ -80,6 +79,9 @@ int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** 
 
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
 int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
+int pull_row_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder,
+                     const uint32_t* conformance);
+int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
 
 int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* holder, unsigned phases) {
     Member item = item_row(m);
@@ -94,6 +96,19 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
     }
     if (is_integer_kind(item.kind) && !(phases & SCALARS))
         return NDR_ERR_SUCCESS;
+    if (phases == BOTH) {
+        MarkScope marks(ndr);
+        NDR_CHECK(pull_items(ndr, m, base, n, holder, SCALARS));
+        return marks.close(pull_items(ndr, m, base, n, holder, BUFFERS));
+    }
+    if (item.kind == Kind::embedded) {
+        const Plan* plan = kept_plan(item.type, is64(ndr->flags));
+        if (phases == BUFFERS && plan && plan->scalars_only())
+            return NDR_ERR_SUCCESS;
+        for (size_t i = 0; i < n; i++)
+            NDR_CHECK(pull_type(ndr, item.type, base + i * m.size, holder, phases));
+        return NDR_ERR_SUCCESS;
+    }
     for (unsigned ph : {unsigned(SCALARS), unsigned(BUFFERS)}) {
         if (!(phases & ph))
             continue;
@@ -108,7 +123,9 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
 
 // A new array of n items under holder, refused first when the bytes left cannot hold n items.
 int alloc_items(ndr_pull* ndr, const Member& m, uint64_t n, void* holder, uint8_t** out) {
-    uint64_t min = member_min_wire(item_row(m), is64(ndr->flags));
+    bool n64 = is64(ndr->flags);
+    const Plan* plan = m.item == Kind::embedded ? kept_plan(m.type, n64) : nullptr;
+    uint64_t min = plan ? plan->min_wire : member_min_wire(item_row(m), n64);
     if (n * (min ? min : 1) > pull_left(ndr))
         return PULL_ERR(ndr, NDR_ERR_LENGTH, "%s: %llu items cannot fit in the %u bytes left", m.name,
                         (unsigned long long)n, pull_left(ndr));
@@ -180,6 +197,12 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
                unsigned phases) {
     const Type* u = m.type;
     bool n64 = is64(ndr->flags);
+    std::unique_ptr<Plan> scratch;
+    if (phases == BOTH) {
+        MarkScope marks(ndr);
+        NDR_CHECK(pull_union(ndr, t, m, rec, urec, holder, SCALARS));
+        return marks.close(pull_union(ndr, t, m, rec, urec, holder, BUFFERS));
+    }
     if (phases & SCALARS) {
         const Member* row = nullptr;
         uint64_t sv = 0;
@@ -188,7 +211,8 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
-            unsigned aa = union_arm_align(u, n64);
+            const Plan* kept = kept_plan(u, n64);
+            unsigned aa = (kept ? kept : plan_of(u, n64, scratch))->align;
             NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
             NDR_CHECK(pull_uint(ndr, ls, &level));
             if (binding && level != sv)
@@ -217,6 +241,13 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder) {
     if (const MemberForm* f = member_form_of(t, m))
         return f->pull(ndr, m, rec, holder, SCALARS);
+    return pull_row_scalars(ndr, t, m, rec, holder, nullptr);
+}
+
+// The first phase of a row without a form of its own. `conformance`: the count read before the
+// structure, for its row whose count goes there.
+int pull_row_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder,
+                     const uint32_t* conformance) {
     uint8_t* p = rec + m.offset;
     if (is_integer_kind(m.kind))
         return pull_int(ndr, m.kind, m.flags, p, m.name);
@@ -231,7 +262,7 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         }
         NDR_CHECK(pull_referent(ndr, &present));
         store(p, s);
-        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
+        return present ? mark_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::embedded:
         return pull_type(ndr, m.type, p, holder, SCALARS);
@@ -240,12 +271,12 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         return present ? new_target(ndr, m, holder, p) : NDR_ERR_SUCCESS;
     case Kind::array: {
         if (in_place(m)) {
-            uint64_t n, c;
+            uint64_t n;
             if (!t || !member_count(t, rec, m, &n))
                 return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no count member", m.name);
-            if ((m.flags & F_CONFORMANT) && pending_take(ndr, rec + m.offset, &c) && c != n)
+            if (conformance && *conformance != n)
                 return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %llu items where the count member says %llu",
-                                m.name, (unsigned long long)c, (unsigned long long)n);
+                                m.name, (unsigned long long)*conformance, (unsigned long long)n);
             uint8_t* items;
             NDR_CHECK(alloc_items(ndr, m, n, holder, &items));
             store(p, items);
@@ -253,7 +284,7 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
         }
         NDR_CHECK(pull_referent(ndr, &present));
         store<void*>(p, nullptr);
-        return present ? pending_put(ndr, p, 0) : NDR_ERR_SUCCESS;
+        return present ? mark_put(ndr, p, 0) : NDR_ERR_SUCCESS;
     }
     case Kind::fixed:
         return pull_items(ndr, m, p, m.extent, holder, SCALARS);
@@ -296,11 +327,15 @@ int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
 int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder) {
     if (const MemberForm* f = member_form_of(t, m))
         return f->pull(ndr, m, rec, holder, BUFFERS);
+    return pull_row_buffers(ndr, t, m, rec, holder);
+}
+
+int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder) {
     uint8_t* p = rec + m.offset;
     switch (m.kind) {
     case Kind::text: {
         uint64_t mark;
-        if ((m.flags & F_INLINE) || !pending_take(ndr, p, &mark))
+        if ((m.flags & F_INLINE) || !mark_take(ndr, p, &mark))
             return NDR_ERR_SUCCESS;
         const char* s;
         NDR_CHECK(pull_text_body(ndr, m, holder, &s));
@@ -320,7 +355,7 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
             return items ? pull_items(ndr, m, items, size_t(n), items, BUFFERS) : NDR_ERR_SUCCESS;
         }
         uint64_t mark;
-        if (!pending_take(ndr, p, &mark))
+        if (!mark_take(ndr, p, &mark))
             return NDR_ERR_SUCCESS;
         return pull_array_body(ndr, t, m, rec, reinterpret_cast<uint8_t**>(p), holder);
     }
@@ -339,6 +374,91 @@ int pull_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, vo
     default:
         return NDR_ERR_SUCCESS;
     }
+}
+
+// The numbers of a run under one bounds check, stored as the rows would store them; false where
+// the rows must read them one by one instead, to read or refuse exactly as they do: big-endian,
+// fewer bytes left than the run may take, or a number too wide for its place in the record.
+bool read_run(ndr_pull* ndr, const Plan& plan, const Step& s, uint8_t* rec) {
+    uint32_t start = ndr->offset, at = start;
+    if (!fast_order(ndr->flags) || s.worst > ndr->data_size - start)
+        return false;
+    const uint8_t* d = ndr->data;
+    for (const Field *f = plan.fields.data() + s.field, *end = f + s.fields; f != end; f++) {
+        at += padding(at, f->align);
+        if (!f->store) {
+            std::memcpy(rec + f->at, d + at, f->size);
+        } else {
+            uint64_t v = load_le(d + at, f->size);
+            if (f->size > f->store && v >> (8 * f->store))
+                return false;
+            store_le(rec + f->at, f->store, v);
+        }
+        at += f->size;
+    }
+    pull_advance(ndr, at - start);
+    return true;
+}
+
+int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder, unsigned phase);
+
+int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder) {
+    // A list held in place has its count before the whole structure.
+    uint32_t conformance = 0;
+    if (plan.conformant)
+        NDR_CHECK(pull_count(ndr, &conformance));
+    if (plan.pad)
+        NDR_CHECK(pull_align(ndr, plan.align));
+    if (plan.form && plan.form->pull) {
+        NDR_CHECK(plan.form->pull(ndr, rec, holder, SCALARS));
+    } else {
+        // Runs that read embedded records in place read them at this depth, not one deeper.
+        bool runs = ndr->depth + plan.nest <= kMaxDepth;
+        for (const Step& s : plan.scalars) {
+            const Member& m = t->members[s.first];
+            if (s.run) {
+                if (runs && read_run(ndr, plan, s, rec))
+                    continue;
+                for (uint16_t i = s.first; i < s.last; i++)
+                    NDR_CHECK(pull_row_scalars(ndr, t, t->members[i], rec, holder, nullptr));
+            } else if (s.form) {
+                NDR_CHECK(s.form->pull(ndr, m, rec, holder, SCALARS));
+            } else if (s.sub) {
+                NDR_CHECK(pull_planned(ndr, m.type, *s.sub, rec + m.offset, holder, SCALARS));
+            } else {
+                NDR_CHECK(
+                    pull_row_scalars(ndr, t, m, rec, holder, &m == plan.conformant ? &conformance : nullptr));
+            }
+        }
+    }
+    if (is64(ndr->flags) && plan.pad)
+        NDR_CHECK(pull_align(ndr, plan.align));
+    return NDR_ERR_SUCCESS;
+}
+
+int pull_plan_buffers(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder) {
+    for (const Step& s : plan.buffers) {
+        const Member& m = t->members[s.first];
+        if (s.form)
+            NDR_CHECK(s.form->pull(ndr, m, rec, holder, BUFFERS));
+        else if (s.sub)
+            NDR_CHECK(pull_planned(ndr, m.type, *s.sub, rec + m.offset, holder, BUFFERS));
+        else
+            NDR_CHECK(pull_row_buffers(ndr, t, m, rec, holder));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+// One phase of structure t by its plan.
+int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder, unsigned phase) {
+    if (ndr->depth >= kMaxDepth)
+        return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
+    ndr->depth++;
+    int err = phase == SCALARS               ? pull_plan_scalars(ndr, t, plan, rec, holder)
+              : plan.form && plan.form->pull ? plan.form->pull(ndr, rec, holder, BUFFERS)
+                                             : pull_plan_buffers(ndr, t, plan, rec, holder);
+    ndr->depth--;
+    return err;
 }
 
 // One parameter of an operation, whole; its allocations hang under `owner`.
@@ -462,6 +582,19 @@ int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* typ
 
 // The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
 int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    // Nearly always: little-endian NDR, room for the three words, offset 0, count within the
+    // maximum. Anything else takes the words one by one, which refuse as they must.
+    uint32_t at = ndr->offset, pad = padding(at, 4);
+    if (fast_order(ndr->flags) && !is64(ndr->flags) && pad + 12 <= pull_left(ndr)) {
+        const uint8_t* p = ndr->data + at + pad;
+        auto words = [p](unsigned i) { return uint32_t(load_le(p + 4 * i, 4)); };
+        if (words(1) == 0 && words(2) <= words(0)) {
+            *max = words(0);
+            *n = words(2);
+            pull_advance(ndr, pad + 12);
+            return NDR_ERR_SUCCESS;
+        }
+    }
     uint32_t off;
     NDR_CHECK(pull_count(ndr, max));
     NDR_CHECK(pull_count(ndr, &off));
@@ -477,45 +610,27 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     if (t->shape != Shape::structure)
         return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: a union is read through the member that switches it",
                         t->name);
-    if (ndr->depth >= kMaxDepth)
-        return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
-    bool n64 = is64(ndr->flags);
-    bool pad = !(t->flags & T_NO_PAD);
-    const WireForm* f = form_of(t);
-    auto one_phase = [&](unsigned ph) {
-        if (f && f->pull)
-            return f->pull(ndr, rec, holder, ph);
-        for (uint16_t i = 0; i < t->count; i++)
-            NDR_CHECK(ph == SCALARS ? pull_scalars(ndr, t, t->members[i], rec, holder)
-                                    : pull_buffers(ndr, t, t->members[i], rec, holder));
-        return int(NDR_ERR_SUCCESS);
-    };
-    ndr->depth++;
-    int err = NDR_ERR_SUCCESS;
-    if (phases & SCALARS) {
-        // A list held in place has its count before the whole structure.
-        if (const Member* c = conformant_row(t)) {
-            uint32_t n;
-            err = pull_count(ndr, &n);
-            if (!err)
-                err = pending_put(ndr, rec + c->offset, n);
-        }
-        if (!err && pad)
-            err = pull_align(ndr, type_align(t, n64));
-        if (!err)
-            err = one_phase(SCALARS);
-        if (!err && n64 && pad)
-            err = pull_align(ndr, type_align(t, n64));
+    if (phases == BOTH) {
+        MarkScope marks(ndr);
+        NDR_CHECK(pull_type(ndr, t, rec, holder, SCALARS));
+        return marks.close(pull_type(ndr, t, rec, holder, BUFFERS));
     }
-    if (!err && (phases & BUFFERS))
-        err = one_phase(BUFFERS);
-    ndr->depth--;
-    return err;
+    bool n64 = is64(ndr->flags);
+    const Plan* kept = kept_plan(t, n64);
+    std::unique_ptr<Plan> scratch;
+    return pull_planned(ndr, t, kept ? *kept : *plan_of(t, n64, scratch), rec, holder, phases);
 }
 
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
-    if (t && t->shape == Shape::operation)
-        return pull_param(ndr, t, m, rec, holder);
+    if (t && t->shape == Shape::operation) {
+        MarkScope marks(ndr);
+        return marks.close(pull_param(ndr, t, m, rec, holder));
+    }
+    if (phases == BOTH) {
+        MarkScope marks(ndr);
+        NDR_CHECK(pull_scalars(ndr, t, m, rec, holder));
+        return marks.close(pull_buffers(ndr, t, m, rec, holder));
+    }
     if (phases & SCALARS)
         NDR_CHECK(pull_scalars(ndr, t, m, rec, holder));
     if (phases & BUFFERS)

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/ndr/walk.h"
+#include "host/ndr/plan.h"
 
 namespace kelta::ndr {
 namespace {
@@ -56,6 +56,8 @@ int push_inline_text(ndr_push* ndr, const Member& m, const char* s) {
 
 int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
 int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
+int push_row_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
+int push_row_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec);
 
 // Items of an array or fixed member, all their scalars then all their buffers.
 int push_items(ndr_push* ndr, const Member& m, const uint8_t* base, size_t n, unsigned phases) {
@@ -145,6 +147,11 @@ int push_union(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec
 int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
     if (const MemberForm* f = member_form_of(t, m))
         return f->push(ndr, m, rec, SCALARS);
+    return push_row_scalars(ndr, t, m, rec);
+}
+
+// The first phase of a row without a form of its own.
+int push_row_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
     const uint8_t* p = rec + m.offset;
     if (is_integer_kind(m.kind)) {
         if (const Member* a = t && names_maximum_cached(t) ? varying_of(t, m) : nullptr) {
@@ -208,6 +215,10 @@ int push_scalars(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
 int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
     if (const MemberForm* f = member_form_of(t, m))
         return f->push(ndr, m, rec, BUFFERS);
+    return push_row_buffers(ndr, t, m, rec);
+}
+
+int push_row_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec) {
     const uint8_t* p = rec + m.offset;
     switch (m.kind) {
     case Kind::text: {
@@ -243,6 +254,98 @@ int push_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* r
     default:
         return NDR_ERR_SUCCESS;
     }
+}
+
+// The numbers of a run under one check of the room, padding zeroed; false where the rows must
+// write them one by one instead, to write or refuse exactly as they do: big-endian, no room
+// to be had, or a number too wide for its place on the wire.
+bool write_run(ndr_push* ndr, const Plan& plan, const Step& s, const uint8_t* rec) {
+    if (!fast_order(ndr->flags) || s.worst > ndr->alloc_size - ndr->offset)
+        return false;
+    uint8_t* d = ndr->data;
+    uint32_t at = ndr->offset;
+    for (const Field *f = plan.fields.data() + s.field, *end = f + s.fields; f != end; f++) {
+        for (uint32_t pad = padding(at, f->align); pad; pad--)
+            d[at++] = 0;
+        if (!f->store) {
+            std::memcpy(d + at, rec + f->at, f->size);
+        } else {
+            uint64_t v = load_le(rec + f->at, f->store);
+            if (f->size < f->store && v >> (8 * f->size))
+                return false;
+            store_le(d + at, f->size, v);
+        }
+        at += f->size;
+    }
+    ndr->offset = at;
+    return true;
+}
+
+int push_planned(ndr_push* ndr, const Type* t, const Plan& plan, const uint8_t* rec, unsigned phases);
+
+int push_plan_scalars(ndr_push* ndr, const Type* t, const Plan& plan, const uint8_t* rec) {
+    // A list held in place has its count before the whole structure.
+    if (plan.conformant) {
+        size_t n;
+        NDR_CHECK(push_count(ndr, t, *plan.conformant, rec, false, &n));
+        NDR_CHECK(push_word(ndr, n));
+    }
+    // Aligned to the widest member; in NDR64 also padded to it at the end.
+    if (plan.pad)
+        NDR_CHECK(push_align(ndr, plan.align));
+    if (plan.form && plan.form->push) {
+        NDR_CHECK(plan.form->push(ndr, rec, SCALARS));
+    } else {
+        // Runs that write embedded records in place write them at this depth, not one deeper.
+        bool runs = ndr->depth + plan.nest <= kMaxDepth;
+        for (const Step& s : plan.scalars) {
+            const Member& m = t->members[s.first];
+            if (s.run) {
+                if (runs && (push_reserve(ndr, s.worst) == NDR_ERR_SUCCESS) && write_run(ndr, plan, s, rec))
+                    continue;
+                for (uint16_t i = s.first; i < s.last; i++)
+                    NDR_CHECK(push_row_scalars(ndr, t, t->members[i], rec));
+            } else if (s.form) {
+                NDR_CHECK(s.form->push(ndr, m, rec, SCALARS));
+            } else if (s.sub) {
+                NDR_CHECK(push_planned(ndr, m.type, *s.sub, rec + m.offset, SCALARS));
+            } else {
+                NDR_CHECK(push_row_scalars(ndr, t, m, rec));
+            }
+        }
+    }
+    if (is64(ndr->flags) && plan.pad)
+        NDR_CHECK(push_align(ndr, plan.align));
+    return NDR_ERR_SUCCESS;
+}
+
+int push_plan_buffers(ndr_push* ndr, const Type* t, const Plan& plan, const uint8_t* rec) {
+    if (plan.form && plan.form->push)
+        return plan.form->push(ndr, rec, BUFFERS);
+    for (const Step& s : plan.buffers) {
+        const Member& m = t->members[s.first];
+        if (s.form)
+            NDR_CHECK(s.form->push(ndr, m, rec, BUFFERS));
+        else if (s.sub)
+            NDR_CHECK(push_planned(ndr, m.type, *s.sub, rec + m.offset, BUFFERS));
+        else
+            NDR_CHECK(push_row_buffers(ndr, t, m, rec));
+    }
+    return NDR_ERR_SUCCESS;
+}
+
+// Structure t by its plan.
+int push_planned(ndr_push* ndr, const Type* t, const Plan& plan, const uint8_t* rec, unsigned phases) {
+    if (ndr->depth >= kMaxDepth)
+        return PUSH_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
+    ndr->depth++;
+    int err = NDR_ERR_SUCCESS;
+    if (phases & SCALARS)
+        err = push_plan_scalars(ndr, t, plan, rec);
+    if (!err && (phases & BUFFERS))
+        err = push_plan_buffers(ndr, t, plan, rec);
+    ndr->depth--;
+    return err;
 }
 
 // One parameter of an operation, whole. A reference pointer writes only its target; a
@@ -341,41 +444,10 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
     if (t->shape != Shape::structure)
         return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: a union is packed through the member that switches it",
                         t->name);
-    if (ndr->depth >= kMaxDepth)
-        return PUSH_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     bool n64 = is64(ndr->flags);
-    bool pad = !(t->flags & T_NO_PAD);
-    const WireForm* f = form_of(t);
-    auto one_phase = [&](unsigned ph) {
-        if (f && f->push)
-            return f->push(ndr, rec, ph);
-        for (uint16_t i = 0; i < t->count; i++)
-            NDR_CHECK(ph == SCALARS ? push_scalars(ndr, t, t->members[i], rec)
-                                    : push_buffers(ndr, t, t->members[i], rec));
-        return int(NDR_ERR_SUCCESS);
-    };
-    ndr->depth++;
-    int err = NDR_ERR_SUCCESS;
-    if (phases & SCALARS) {
-        // A list held in place has its count before the whole structure.
-        if (const Member* c = conformant_row(t)) {
-            size_t n;
-            err = push_count(ndr, t, *c, rec, false, &n);
-            if (!err)
-                err = push_word(ndr, n);
-        }
-        // Aligned to the widest member; in NDR64 also padded to it at the end.
-        if (!err && pad)
-            err = push_align(ndr, type_align(t, n64));
-        if (!err)
-            err = one_phase(SCALARS);
-        if (!err && n64 && pad)
-            err = push_align(ndr, type_align(t, n64));
-    }
-    if (!err && (phases & BUFFERS))
-        err = one_phase(BUFFERS);
-    ndr->depth--;
-    return err;
+    const Plan* kept = kept_plan(t, n64);
+    std::unique_ptr<Plan> scratch;
+    return push_planned(ndr, t, kept ? *kept : *plan_of(t, n64, scratch), rec, phases);
 }
 
 int push_member(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, unsigned phases) {

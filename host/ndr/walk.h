@@ -48,10 +48,49 @@ uint32_t type_min_wire(const Type* t, bool n64);
 // The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
 int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n);
 // ---- unpacking state -------------------------------------------------------------------------
-// A number read with a pointer (the length of a counted string) that its target must agree
-// with, keyed by the record that holds both; put once and taken once.
-int pending_put(ndr_pull* ndr, const void* key, uint64_t v);
-bool pending_take(ndr_pull* ndr, const void* key, uint64_t* v);
+// A mark: a pointer read in the first phase whose target the second phase must read, with a
+// number read beside it that the target must agree with (the length of a counted string),
+// keyed by the pointer's slot. The second phase visits the pointers of a record in the order
+// the first read them, so the marks of one record read whole are taken in the order they were
+// put, each at once: the next one to take is the first not taken. A record read whole inside
+// another (a pointer's target, an array's items) keeps its marks apart (MarkScope), after those
+// still waiting for the second phase outside it.
+int mark_grow(ndr_pull* ndr);
+inline int mark_put(ndr_pull* ndr, const void* key, uint64_t v) {
+    if (ndr->mark_end == ndr->mark_room)
+        NDR_CHECK(mark_grow(ndr));
+    ndr->marks[ndr->mark_end++] = ndr_mark{key, v};
+    return NDR_ERR_SUCCESS;
+}
+// Whether the pointer at `key` was marked; its number goes to v.
+inline bool mark_take(ndr_pull* ndr, const void* key, uint64_t* v) {
+    uint32_t head = ndr->mark_head;
+    if (head == ndr->mark_end || ndr->marks[head].key != key)
+        return false;
+    *v = ndr->marks[head].value;
+    ndr->mark_head = head + 1;
+    return true;
+}
+// The marks of one record read whole, both phases: what it leaves untaken is refused, as a
+// target the second phase missed would otherwise be left out without a word.
+class MarkScope {
+  public:
+    explicit MarkScope(ndr_pull* ndr) : ndr_(ndr), head_(ndr->mark_head), start_(ndr->mark_end) {
+        ndr->mark_head = start_;
+    }
+    ~MarkScope() {
+        ndr_->mark_head = head_;
+        ndr_->mark_end = start_;
+    }
+    MarkScope(const MarkScope&) = delete;
+    MarkScope& operator=(const MarkScope&) = delete;
+    int close(int err) { return err || ndr_->mark_head == ndr_->mark_end ? err : marks_left(ndr_); }
+
+  private:
+    static int marks_left(ndr_pull* ndr);
+    ndr_pull* ndr_;
+    uint32_t head_, start_;
+};
 // The text of the last error of a whole-structure pull on this thread (for diagnostics).
 void set_last_error(const char* text);
 const char* last_error();

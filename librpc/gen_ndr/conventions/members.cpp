@@ -254,7 +254,7 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         // Like a text, a replaced buffer is given up once the new copy is stored.
         auto& blob = *static_cast<DATA_BLOB*>(f);
         const void* old = blob.data;
-        if (!blob_from(value, ctx, s.tag_ref.c_str(), blob))
+        if (!blob_from(value, ctx, s.blob_name.c_str(), blob))
             return -1;
         release(ctx, old);
         return 0;

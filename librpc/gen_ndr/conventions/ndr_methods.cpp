@@ -17,6 +17,20 @@ const Type* self_type(PyObject* self) {
     return description_of(Py_TYPE(self));
 }
 
+// The common calls, with no arguments or one bytes object and no keywords, are read without
+// the argument parser, which costs more than a small record's unpacking; any other call goes
+// through the parser, with its errors.
+bool no_arguments(PyObject* args, PyObject* kwargs) {
+    return !kwargs && PyTuple_GET_SIZE(args) == 0;
+}
+bool only_bytes(PyObject* args, PyObject* kwargs, const char*& data, Py_ssize_t& len) {
+    if (kwargs || PyTuple_GET_SIZE(args) != 1 || !PyBytes_CheckExact(PyTuple_GET_ITEM(args, 0)))
+        return false;
+    data = PyBytes_AS_STRING(PyTuple_GET_ITEM(args, 0));
+    len = PyBytes_GET_SIZE(PyTuple_GET_ITEM(args, 0));
+    return true;
+}
+
 // A talloc context that lives for one method call only.
 class Scratch {
   public:
@@ -51,7 +65,8 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     const char* data;
     Py_ssize_t len;
     PyObject* allow = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y#|O:__ndr_unpack__", const_cast<char**>(kwlist), &data,
+    if (!only_bytes(args, kwargs, data, len) &&
+        !PyArg_ParseTupleAndKeywords(args, kwargs, "y#|O:__ndr_unpack__", const_cast<char**>(kwlist), &data,
                                      &len, &allow))
         return nullptr;
     int partial = allow ? PyObject_IsTrue(allow) : 0;
@@ -107,14 +122,19 @@ std::unordered_map<std::string, const ndr_interface_table*>& interfaces() {
 }
 
 // The call entry of an operation, or null with the "Internal Error" TypeError for `what`.
+// Interface tables live for the process, so an entry once found is kept.
 const ndr_interface_call* call_of(const Type* t, const char* what) {
+    static std::unordered_map<const Type*, const ndr_interface_call*> found;
+    auto it = found.find(t);
+    if (it != found.end())
+        return it->second;
     const ndr_interface_table* table = interface_of(t);
     if (!table || table->num_calls <= t->opnum) {
         PyErr_Format(PyExc_TypeError, "Internal Error, ndr_interface_call missing for py_%s_%s", t->name,
                      what);
         return nullptr;
     }
-    return &table->calls[t->opnum];
+    return found[t] = &table->calls[t->opnum];
 }
 
 // Truth values of optional flags: an omitted one counts as false.
@@ -134,7 +154,8 @@ bool flags_of(PyObject* bigendian, PyObject* ndr64, uint32_t& flags) {
 PyObject* op_pack(PyObject* self, PyObject* args, PyObject* kwargs, int direction, const char* format) {
     static const char* kwlist[] = {"bigendian", "ndr64", nullptr};
     PyObject *be = nullptr, *wide = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &be, &wide))
+    if (!no_arguments(args, kwargs) &&
+        !PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &be, &wide))
         return nullptr;
     uint32_t flags = 0;
     if (!flags_of(be, wide, flags))
@@ -166,7 +187,8 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
     const char* data;
     Py_ssize_t len;
     PyObject *be = nullptr, *wide = nullptr, *allow = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &data, &len, &be,
+    if (!only_bytes(args, kwargs, data, len) &&
+        !PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(kwlist), &data, &len, &be,
                                      &wide, &allow))
         return nullptr;
     uint32_t flags = LIBNDR_FLAG_REF_ALLOC;

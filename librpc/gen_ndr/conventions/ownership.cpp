@@ -163,17 +163,24 @@ bool Linker::take(void* owner, const void* target) {
 
 Replaced::Replaced(TALLOC_CTX* holder, const void* rec, const Type* t, uint16_t side) : holder_(holder) {
     auto keep = [this](const void* target) {
-        if (target)
-            targets_.push_back(target);
+        if (!target)
+            return true;
+        if (count_ < kFew)
+            few_[count_++] = target;
+        else
+            more_.push_back(target);
         return true;
     };
     each_target(rec, t, keep, side);
 }
 
 void Replaced::release() {
-    for (const void* target : targets_)
+    for (size_t i = 0; i < count_; ++i)
+        kelta::release(holder_, few_[i]);
+    for (const void* target : more_)
         kelta::release(holder_, target);
-    targets_.clear();
+    count_ = 0;
+    more_.clear();
 }
 
 bool replace_by_value(TALLOC_CTX* holder, void* dst, const void* src, const Type* t, const char* tag) {

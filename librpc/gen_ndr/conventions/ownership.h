@@ -66,7 +66,12 @@ class Replaced {
 
   private:
     TALLOC_CTX* holder_;
-    std::vector<const void*> targets_;
+    // A record points to a few allocations as a rule: those are kept here, without a heap
+    // allocation of their own; the rest in `more_`.
+    static constexpr size_t kFew = 8;
+    const void* few_[kFew];
+    size_t count_ = 0;
+    std::vector<const void*> more_;
 };
 
 // A link from `holder` itself to `target`, for a pointer that a later write replaces and

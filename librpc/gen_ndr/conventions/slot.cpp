@@ -65,6 +65,7 @@ void set_row_tags(Slot& s, const Type* t, int first) {
     s.tag_array = site_tag(t, first + 2);
     s.tag_item = site_tag(t, first + 3);
     s.tag_item_ref = site_tag(t, first + 4);
+    s.blob_name = "DATA_BLOB: " + s.tag_ref;
 }
 
 int64_t switch_value(const void* rec, const Slot& s) {

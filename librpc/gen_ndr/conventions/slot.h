@@ -29,6 +29,7 @@ struct Slot {
     std::string tag_array;            // ... a new array's first name,
     std::string tag_item;             // ... a list item's type test,
     std::string tag_item_ref;         // ... and the array's references on its items
+    std::string blob_name;            // a byte buffer's allocation name, "DATA_BLOB: " + tag_ref
     std::string array_name;           // "ARRAY: object->data"
     std::string item_what;            // "PyList_GET_ITEM(value, data_cntr_1)"
     std::string value_name = "value"; // what type errors call the value: "value", "py_credential"

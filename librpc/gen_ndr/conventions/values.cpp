@@ -66,9 +66,10 @@ bool status_from(PyObject* v, uint32_t& out) {
 }
 
 PyObject* status_to(uint32_t code, Kind k) {
-    if (k == Kind::ntstatus)
-        return Py_BuildValue("(Is)", code, get_friendly_nt_error_msg(code));
-    return Py_BuildValue("(is)", int32_t(code), win_errstr(code));
+    bool nt = k == Kind::ntstatus;
+    Ref number = Ref::steal(nt ? PyLong_FromUnsignedLong(code) : PyLong_FromLong(int32_t(code)));
+    Ref text = Ref::steal(PyUnicode_FromString(nt ? get_friendly_nt_error_msg(code) : win_errstr(code)));
+    return number && text ? PyTuple_Pack(2, number.get(), text.get()) : nullptr;
 }
 
 bool text_from(PyObject* v, TALLOC_CTX* ctx, bool none_ok, const char*& out) {
@@ -110,13 +111,13 @@ PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec) {
     return reference_object(py, ctx, rec);
 }
 
-bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out) {
+bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* name, DATA_BLOB& out) {
     if (!PyBytes_Check(v)) {
         PyErr_Format(PyExc_TypeError, "Expected bytes for a byte buffer, got %s", Py_TYPE(v)->tp_name);
         return false;
     }
     size_t n = size_t(PyBytes_GET_SIZE(v));
-    uint8_t* data = static_cast<uint8_t*>(talloc_named(ctx, n, "DATA_BLOB: %s", tag));
+    auto* data = static_cast<uint8_t*>(talloc_named_const(ctx, n, name));
     if (!data) {
         PyErr_NoMemory();
         return false;

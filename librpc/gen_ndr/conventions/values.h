@@ -25,7 +25,8 @@ PyObject* text_to(const char* s);
 // A new wrapper of type `py` over `rec`, keeping `ctx` (the allocation that holds rec) alive.
 PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec);
 
-// Byte buffers: bytes only, copied into `ctx`.
-bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* tag, DATA_BLOB& out);
+// Byte buffers: bytes only, copied into `ctx` in an allocation called `name`, which talloc
+// keeps as it is (it must outlive the buffer).
+bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* name, DATA_BLOB& out);
 
 } // namespace kelta

@@ -35,6 +35,19 @@ int pull_sid(ndr_pull* ndr, uint8_t* rec, void*, unsigned phases) {
     if (!(phases & SCALARS))
         return NDR_ERR_SUCCESS;
     auto* sid = reinterpret_cast<dom_sid*>(rec);
+    // Nearly always little-endian at a word boundary, the whole SID there: copied at once.
+    // Anything else reads it piece by piece, refusing as it must.
+    uint32_t at = ndr->offset;
+    const uint8_t* p = ndr->data + at;
+    if (fast_order(ndr->flags) && !(at & 3) && 8 <= pull_left(ndr) && p[1] <= 15 &&
+        8 + 4 * uint32_t(p[1]) <= pull_left(ndr)) {
+        sid->sid_rev_num = p[0];
+        std::memcpy(sid->id_auth, p + 2, 6);
+        std::memcpy(sid->sub_auths, p + 8, 4 * size_t(p[1]));
+        sid->num_auths = p[1];
+        pull_advance(ndr, 8 + 4 * uint32_t(p[1]));
+        return NDR_ERR_SUCCESS;
+    }
     uint64_t rev, n;
     NDR_CHECK(pull_uint(ndr, 1, &rev));
     NDR_CHECK(pull_uint(ndr, 1, &n));
@@ -105,16 +118,25 @@ int push_string_large(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
 int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
     if (phases & SCALARS) {
         uint64_t len, size, id;
-        NDR_CHECK(pull_uint(ndr, 2, &len));
-        NDR_CHECK(pull_uint(ndr, 2, &size));
-        NDR_CHECK(pull_word(ndr, &id));
+        uint32_t at = ndr->offset;
+        // Nearly always little-endian NDR at a word boundary, the eight bytes there: read at
+        // once. Anything else reads them one by one, refusing as it must.
+        if (fast_order(ndr->flags) && !is64(ndr->flags) && !(at & 3) && 8 <= pull_left(ndr)) {
+            len = load_le(ndr->data + at, 2);
+            id = load_le(ndr->data + at + 4, 4);
+            pull_advance(ndr, 8);
+        } else {
+            NDR_CHECK(pull_uint(ndr, 2, &len));
+            NDR_CHECK(pull_uint(ndr, 2, &size));
+            NDR_CHECK(pull_word(ndr, &id));
+        }
         store<const char*>(rec, nullptr);
         if (id)
-            NDR_CHECK(pending_put(ndr, rec, len));
+            NDR_CHECK(mark_put(ndr, rec, len));
     }
     if (phases & BUFFERS) {
         uint64_t len;
-        if (!pending_take(ndr, rec, &len))
+        if (!mark_take(ndr, rec, &len))
             return NDR_ERR_SUCCESS;
         uint32_t max, n;
         NDR_CHECK(pull_varying(ndr, "counted string", &max, &n));
