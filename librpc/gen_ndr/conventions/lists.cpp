@@ -113,9 +113,11 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
             return false;
         }
         // A record of its own has few children, so finding whether it owns a part is cheap;
-        // an item viewed inside a list may have thousands of siblings.
+        // an item viewed inside a list (the first one too, which starts the array) may have
+        // thousands of siblings.
         void* rec = ptr_of(item);
-        if (!(ctx_of(item) == rec ? links.take_targets(rec, m.type) : links.link_targets(rec, m.type)))
+        bool own = ctx_of(item) == rec && talloc_get_size(rec) == m.size;
+        if (!(own ? links.take_targets(rec, m.type) : links.link_targets(rec, m.type)))
             return false;
         memcpy(slot, rec, m.size);
     }
