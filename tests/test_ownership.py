@@ -1,5 +1,6 @@
 """Who keeps what alive: no sequence of ordinary Python code reads freed memory."""
 import gc
+import itertools
 
 import pytest
 import talloc
@@ -61,6 +62,69 @@ def test_unpacked_parts_outlive_their_parent():
     gc.collect()
     assert (name.string, str(sid), len(sids)) == ("alice", "S-1-5-21-9", 1)
 
+
+
+def _trust_list(names):
+    items = []
+    for i, name in enumerate(names):
+        trust = netlogon.netr_DomainTrust()
+        trust.netbios_name, trust.trust_flags = name, i
+        trust.sid = security.dom_sid(f"S-1-5-21-{i}")
+        items.append(trust)
+    trusts = netlogon.netr_DomainTrustList()
+    trusts.array, trusts.count = items, len(items)
+    return trusts
+
+
+
+# A record written into a list shares its parts with the list: either may be rewritten or go
+# first, and what is left reads what it held.
+@pytest.mark.parametrize("order", list(itertools.permutations(["trust", "first", "second"])))
+def test_a_record_written_into_lists_shares_its_parts_with_them(order):
+    trust = netlogon.netr_DomainTrust()
+    trust.netbios_name, trust.dns_name = "A", "a.example"
+    trust.sid = security.dom_sid("S-1-5-21-1")  # the record alone holds its SID
+    held = {"trust": trust}
+    for name in ("first", "second"):
+        held[name] = netlogon.netr_DomainTrustList()
+        held[name].array, held[name].count = [trust], 1
+    trust.netbios_name = "B"
+    del trust
+    expected = {"trust": ("B", "a.example", "S-1-5-21-1"), "first": ("A", "a.example", "S-1-5-21-1"),
+                "second": ("A", "a.example", "S-1-5-21-1")}
+    for gone in order:
+        del held[gone]
+        gc.collect()
+        for name, record in held.items():
+            item = record if name == "trust" else record.array[0]
+            assert (item.netbios_name, item.dns_name, str(item.sid)) == expected[name]
+
+# The items of one read share a hold on their array: whichever goes first, the record, the
+# array it is replaced by, a list or single items, the rest still read and write the items.
+@pytest.mark.parametrize("order", ["record first", "views first, in order", "views first, last item first"])
+def test_views_of_a_lists_items_outlive_the_record_and_each_other(order):
+    names = ["A", "B", "C", "D"]
+    trusts = netlogon.netr_DomainTrustList()
+    trusts.__ndr_unpack__(_trust_list(names).__ndr_pack__())
+    first, second = trusts.array, trusts.array
+    held = [first[0], first[3], second[1]]
+    if order == "record first":
+        trusts.array = []
+        del trusts
+    del first
+    gc.collect()
+    held[0].trust_type = 7  # a write through a view lands in the array the others see
+    assert second[0].trust_type == 7
+    views = list(second)
+    del second
+    views = views[::-1] if order.endswith("last item first") else views
+    while views:
+        views.pop(0)
+        gc.collect()
+        assert [(v.netbios_name, str(v.sid)) for v in views + held] == \
+            [(names[v.trust_flags], f"S-1-5-21-{v.trust_flags}") for v in views + held]
+    if order != "record first":
+        assert [t.netbios_name for t in trusts.array] == names
 
 def test_a_failed_unpack_leaves_a_record_that_can_be_read_printed_and_released():
     info = netlogon.netr_SamInfo3()

@@ -3,6 +3,7 @@
 
 #include "librpc/gen_ndr/conventions/slot.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelta {
@@ -117,6 +118,47 @@ template <class Fn> bool each_target(const void* rec, const Type* t, Fn& fn, uin
 bool Linker::link_targets(const void* src, const Type* t) {
     auto one = [this](const void* target) { return link(target); };
     return each_target(src, t, one);
+}
+
+namespace {
+// Collects the direct children of the allocation walked from (depth 0), leaving out the
+// targets of its references.
+void note_child(const void* ptr, int depth, int, int is_ref, void* children) {
+    if (depth == 1 && !is_ref)
+        static_cast<std::vector<const void*>*>(children)->push_back(ptr);
+}
+} // namespace
+
+bool Linker::take_targets(void* src, const Type* t) {
+    // Found from the record's side: a part held elsewhere may have thousands of siblings,
+    // all walked past to find its parent.
+    owned_.clear();
+    talloc_report_depth_cb(src, 0, 1, note_child, &owned_);
+    auto one = [this, src](const void* target) { return take(src, target); };
+    return each_target(src, t, one);
+}
+
+bool Linker::take(void* owner, const void* target) {
+    if (!target || target == holder_)
+        return true;
+    if (refused_cycle(holder_, target))
+        return false;
+    TALLOC_CTX* group = room(0);
+    if (!group) {
+        PyErr_NoMemory();
+        return false;
+    }
+    auto* part = const_cast<void*>(target);
+    bool owned = std::find(owned_.begin(), owned_.end(), target) != owned_.end();
+    if (owned && talloc_reparent(owner, group, part)) {
+        if (_talloc_reference_loc(owner, part, tag_))
+            return true;
+        talloc_reparent(group, owner, part);
+    } else if (_talloc_reference_loc(group, part, tag_)) {
+        return true;
+    }
+    PyErr_NoMemory();
+    return false;
 }
 
 Replaced::Replaced(TALLOC_CTX* holder, const void* rec, const Type* t, uint16_t side) : holder_(holder) {

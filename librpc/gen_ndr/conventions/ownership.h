@@ -24,6 +24,11 @@ class Linker {
     // Links everything that the record `src` of type `t` points to: what a copy of it by
     // value will point to. The copy then needs no link to the record it came from.
     bool link_targets(const void* src, const Type* t);
+    // As link_targets, for a record `src` that is an allocation of its own: what it holds
+    // outright moves under the holder, and `src` keeps a reference to it instead. Both still
+    // hold it, but the record can then go without handing its parts over to the holder,
+    // which costs a walk up the holder's groups for each part.
+    bool take_targets(void* src, const Type* t);
 
   private:
     struct Level {
@@ -32,10 +37,12 @@ class Linker {
         int under_holder = 0;        // groups of this level hung straight under the holder
     };
     TALLOC_CTX* room(size_t level);
+    bool take(void* owner, const void* target);
 
     TALLOC_CTX* holder_;
     const char* tag_;
-    std::vector<Level> levels_; // 0: groups of references; 1: groups of those; ...
+    std::vector<Level> levels_;      // 0: groups of references; 1: groups of those; ...
+    std::vector<const void*> owned_; // take_targets: what the record holds outright
 };
 
 // Copies the record `src` by value into `dst` (which lies in `holder`), first linking what
