@@ -213,16 +213,28 @@ struct Counter {
     }
 };
 
-} // namespace
-
 // Most texts are ASCII: their leading ASCII run is taken a unit a byte, and the conversion
 // library sees only what follows it.
+bool ascii(char c) {
+    return c && uint8_t(c) < 0x80;
+}
 size_t ascii_run(const char* s) {
     size_t i = 0;
-    while (s[i] && uint8_t(s[i]) < 0x80)
+    while (ascii(s[i]))
         i++;
     return i;
 }
+
+// A new text of len bytes and its NUL under holder, drawn from the budget.
+int new_text(ndr_pull* ndr, void* holder, size_t len, char** out) {
+    NDR_CHECK(pull_charge(ndr, len + 1, "text"));
+    *out = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
+    if (!*out)
+        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
+    return NDR_ERR_SUCCESS;
+}
+
+} // namespace
 
 bool utf16_length(const char* s, size_t* units) {
     size_t ascii = ascii_run(s);
@@ -242,7 +254,7 @@ int push_text_units(ndr_push* ndr, const char* s, size_t units) {
     NDR_CHECK(push_reserve(ndr, units * 2));
     WireUnits to{ndr->data + ndr->offset, bool(ndr->flags & LIBNDR_FLAG_BIGENDIAN)};
     size_t i = 0;
-    for (; s[i] && uint8_t(s[i]) < 0x80; i++)
+    for (; ascii(s[i]); i++)
         *to++ = uint16_t(uint8_t(s[i]));
     // The text was checked by utf16_length, so this cannot throw.
     if (s[i])
@@ -275,10 +287,8 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, c
             return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
         }
     }
-    NDR_CHECK(pull_charge(ndr, len + 1, "text"));
-    auto* p = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
-    if (!p)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
+    char* p;
+    NDR_CHECK(new_text(ndr, holder, len, &p));
     for (uint32_t i = 0; i < ascii; i++)
         p[i] = char(b[2 * i + 1 - hi]);
     p[ascii] = 0;
@@ -325,10 +335,9 @@ int pull_over_budget(ndr_pull* ndr, uint64_t size, const char* name) {
 
 int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, const char* name, void** out) {
     NDR_CHECK(pull_charge(ndr, size, name));
-    void* p = talloc_zero_size(holder, size_t(size));
+    void* p = _talloc_zero(holder, size_t(size), name);
     if (!p)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "%s: %llu bytes", name, (unsigned long long)size);
-    talloc_set_name_const(p, name);
     *out = p;
     return NDR_ERR_SUCCESS;
 }
@@ -341,10 +350,8 @@ void pull_release(ndr_pull* ndr, const void* p) {
 }
 
 int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out) {
-    NDR_CHECK(pull_charge(ndr, n + 1, "text"));
-    auto* p = static_cast<char*>(talloc_named_const(holder, n + 1, "text"));
-    if (!p)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", n);
+    char* p;
+    NDR_CHECK(new_text(ndr, holder, n, &p));
     if (n)
         std::memcpy(p, s, n);
     p[n] = 0;

@@ -163,13 +163,11 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
 
 } // namespace
 
-const Plan* plan_of(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
+const Plan* keep_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
     if (!t->cache) {
         scratch = make_plan(t, n64);
         return scratch.get();
     }
-    if (const Plan* p = kept_plan(t, n64))
-        return p;
     std::atomic<const void*>& known = t->cache->wire_plan[n64];
     // Plans live as long as the types: never freed, so that a thread still unpacking while the
     // process exits finds them whole.

@@ -53,8 +53,13 @@ inline const Plan* kept_plan(const Type* t, bool n64) {
     return t->cache ? static_cast<const Plan*>(t->cache->wire_plan[n64].load(std::memory_order_acquire))
                     : nullptr;
 }
+// plan_of where no plan is kept yet: makes it, and keeps it if the type has a cache.
+const Plan* keep_plan(const Type* t, bool n64, std::unique_ptr<Plan>& scratch);
 // The plan of structure or union t, made on first use and kept for the type's life. A type without a
 // cache keeps none: `scratch` then holds one made for this visit.
-const Plan* plan_of(const Type* t, bool n64, std::unique_ptr<Plan>& scratch);
+inline const Plan* plan_of(const Type* t, bool n64, std::unique_ptr<Plan>& scratch) {
+    const Plan* kept = kept_plan(t, n64);
+    return kept ? kept : keep_plan(t, n64, scratch);
+}
 
 } // namespace kelta::ndr

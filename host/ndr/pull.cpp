@@ -96,11 +96,8 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
     }
     if (is_integer_kind(item.kind) && !(phases & SCALARS))
         return NDR_ERR_SUCCESS;
-    if (phases == BOTH) {
-        MarkScope marks(ndr);
-        NDR_CHECK(pull_items(ndr, m, base, n, holder, SCALARS));
-        return marks.close(pull_items(ndr, m, base, n, holder, BUFFERS));
-    }
+    if (phases == BOTH)
+        return pull_whole(ndr, [&](unsigned ph) { return pull_items(ndr, m, base, n, holder, ph); });
     if (item.kind == Kind::embedded) {
         const Plan* plan = kept_plan(item.type, is64(ndr->flags));
         if (phases == BUFFERS && plan && plan->scalars_only())
@@ -198,11 +195,8 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
     const Type* u = m.type;
     bool n64 = is64(ndr->flags);
     std::unique_ptr<Plan> scratch;
-    if (phases == BOTH) {
-        MarkScope marks(ndr);
-        NDR_CHECK(pull_union(ndr, t, m, rec, urec, holder, SCALARS));
-        return marks.close(pull_union(ndr, t, m, rec, urec, holder, BUFFERS));
-    }
+    if (phases == BOTH)
+        return pull_whole(ndr, [&](unsigned ph) { return pull_union(ndr, t, m, rec, urec, holder, ph); });
     if (phases & SCALARS) {
         const Member* row = nullptr;
         uint64_t sv = 0;
@@ -211,8 +205,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
-            const Plan* kept = kept_plan(u, n64);
-            unsigned aa = (kept ? kept : plan_of(u, n64, scratch))->align;
+            unsigned aa = plan_of(u, n64, scratch)->align;
             NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
             NDR_CHECK(pull_uint(ndr, ls, &level));
             if (binding && level != sv)
@@ -437,6 +430,8 @@ int pull_plan_scalars(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* r
 }
 
 int pull_plan_buffers(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, void* holder) {
+    if (plan.form && plan.form->pull)
+        return plan.form->pull(ndr, rec, holder, BUFFERS);
     for (const Step& s : plan.buffers) {
         const Member& m = t->members[s.first];
         if (s.form)
@@ -454,9 +449,8 @@ int pull_planned(ndr_pull* ndr, const Type* t, const Plan& plan, uint8_t* rec, v
     if (ndr->depth >= kMaxDepth)
         return PULL_ERR(ndr, NDR_ERR_DEPTH, "%s: nested too deeply", t->name);
     ndr->depth++;
-    int err = phase == SCALARS               ? pull_plan_scalars(ndr, t, plan, rec, holder)
-              : plan.form && plan.form->pull ? plan.form->pull(ndr, rec, holder, BUFFERS)
-                                             : pull_plan_buffers(ndr, t, plan, rec, holder);
+    int err = phase == SCALARS ? pull_plan_scalars(ndr, t, plan, rec, holder)
+                               : pull_plan_buffers(ndr, t, plan, rec, holder);
     ndr->depth--;
     return err;
 }
@@ -610,15 +604,11 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     if (t->shape != Shape::structure)
         return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: a union is read through the member that switches it",
                         t->name);
-    if (phases == BOTH) {
-        MarkScope marks(ndr);
-        NDR_CHECK(pull_type(ndr, t, rec, holder, SCALARS));
-        return marks.close(pull_type(ndr, t, rec, holder, BUFFERS));
-    }
+    if (phases == BOTH)
+        return pull_whole(ndr, [&](unsigned ph) { return pull_type(ndr, t, rec, holder, ph); });
     bool n64 = is64(ndr->flags);
-    const Plan* kept = kept_plan(t, n64);
     std::unique_ptr<Plan> scratch;
-    return pull_planned(ndr, t, kept ? *kept : *plan_of(t, n64, scratch), rec, holder, phases);
+    return pull_planned(ndr, t, *plan_of(t, n64, scratch), rec, holder, phases);
 }
 
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
@@ -626,11 +616,8 @@ int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, voi
         MarkScope marks(ndr);
         return marks.close(pull_param(ndr, t, m, rec, holder));
     }
-    if (phases == BOTH) {
-        MarkScope marks(ndr);
-        NDR_CHECK(pull_scalars(ndr, t, m, rec, holder));
-        return marks.close(pull_buffers(ndr, t, m, rec, holder));
-    }
+    if (phases == BOTH)
+        return pull_whole(ndr, [&](unsigned ph) { return pull_member(ndr, t, m, rec, holder, ph); });
     if (phases & SCALARS)
         NDR_CHECK(pull_scalars(ndr, t, m, rec, holder));
     if (phases & BUFFERS)

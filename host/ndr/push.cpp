@@ -260,7 +260,7 @@ int push_row_buffers(ndr_push* ndr, const Type* t, const Member& m, const uint8_
 // write them one by one instead, to write or refuse exactly as they do: big-endian, no room
 // to be had, or a number too wide for its place on the wire.
 bool write_run(ndr_push* ndr, const Plan& plan, const Step& s, const uint8_t* rec) {
-    if (!fast_order(ndr->flags) || s.worst > ndr->alloc_size - ndr->offset)
+    if (!fast_order(ndr->flags) || push_reserve(ndr, s.worst) != NDR_ERR_SUCCESS)
         return false;
     uint8_t* d = ndr->data;
     uint32_t at = ndr->offset;
@@ -301,7 +301,7 @@ int push_plan_scalars(ndr_push* ndr, const Type* t, const Plan& plan, const uint
         for (const Step& s : plan.scalars) {
             const Member& m = t->members[s.first];
             if (s.run) {
-                if (runs && (push_reserve(ndr, s.worst) == NDR_ERR_SUCCESS) && write_run(ndr, plan, s, rec))
+                if (runs && write_run(ndr, plan, s, rec))
                     continue;
                 for (uint16_t i = s.first; i < s.last; i++)
                     NDR_CHECK(push_row_scalars(ndr, t, t->members[i], rec));
@@ -445,9 +445,8 @@ int push_type(ndr_push* ndr, const Type* t, const uint8_t* rec, unsigned phases)
         return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: a union is packed through the member that switches it",
                         t->name);
     bool n64 = is64(ndr->flags);
-    const Plan* kept = kept_plan(t, n64);
     std::unique_ptr<Plan> scratch;
-    return push_planned(ndr, t, kept ? *kept : *plan_of(t, n64, scratch), rec, phases);
+    return push_planned(ndr, t, *plan_of(t, n64, scratch), rec, phases);
 }
 
 int push_member(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec, unsigned phases) {

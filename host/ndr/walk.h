@@ -91,6 +91,13 @@ class MarkScope {
     ndr_pull* ndr_;
     uint32_t head_, start_;
 };
+// Something read whole, both phases in one scope of marks: phase(SCALARS), then
+// phase(BUFFERS), refused if a mark of it is left untaken.
+template <class Phases> int pull_whole(ndr_pull* ndr, Phases phase) {
+    MarkScope marks(ndr);
+    NDR_CHECK(phase(SCALARS));
+    return marks.close(phase(BUFFERS));
+}
 // The text of the last error of a whole-structure pull on this thread (for diagnostics).
 void set_last_error(const char* text);
 const char* last_error();
