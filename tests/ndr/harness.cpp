@@ -1,5 +1,5 @@
 // Values to records and back, by walking the rows: the test's own reading of the row format,
-// independent of the walkers under test.
+// with widths as the row layer gives them, independent of the walkers under test.
 #include "tests/ndr/harness.h"
 
 #include <algorithm>
@@ -11,10 +11,13 @@
 #include "librpc/gen_ndr/dorvex/types.h"
 #include "librpc/gen_ndr/netlogon/types.h"
 #include "librpc/gen_ndr/records/siblings.h"
+#include "rows/storage.h"
 
 using kelta::Kind;
+using kelta::load;
 using kelta::Member;
 using kelta::Shape;
+using kelta::store;
 using kelta::Type;
 
 namespace harness {
@@ -44,61 +47,6 @@ const std::vector<const Type*>& described() {
     return all;
 }
 
-template <class T> T load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
-unsigned storage(Kind k) {
-    switch (k) {
-    case Kind::u8:
-        return 1;
-    case Kind::u16:
-        return 2;
-    case Kind::u64:
-    case Kind::hyper:
-    case Kind::i64:
-        return 8;
-    default:
-        return 4;
-    }
-}
-uint64_t get_int(Kind k, const uint8_t* p) {
-    switch (storage(k)) {
-    case 1:
-        return *p;
-    case 2:
-        return load<uint16_t>(p);
-    case 8:
-        return load<uint64_t>(p);
-    default:
-        return k == Kind::i32 ? uint64_t(int64_t(load<int32_t>(p))) : load<uint32_t>(p);
-    }
-}
-void set_int(Kind k, uint8_t* p, uint64_t v) {
-    switch (storage(k)) {
-    case 1:
-        *p = uint8_t(v);
-        break;
-    case 2:
-        store(p, uint16_t(v));
-        break;
-    case 8:
-        store(p, v);
-        break;
-    default:
-        store(p, uint32_t(v));
-    }
-}
-
-bool is_int(Kind k) {
-    return k <= Kind::ntstatus;
-}
-
 const Member* member_named(const Type* t, const std::string& key) {
     std::string name = key;
     if (t->shape == Shape::operation) {
@@ -120,11 +68,11 @@ bool switch_value(const Type* t, const uint8_t* rec, const Member& m, uint64_t* 
         const Member& r = t->members[i];
         if (int32_t(r.offset) != m.sw)
             continue;
-        if (is_int(r.kind)) {
-            *v = get_int(r.kind, rec + r.offset);
+        if (kelta::is_integer_kind(r.kind)) {
+            *v = kelta::load_int(r.kind, rec + r.offset);
         } else if (r.kind == Kind::intref) {
             auto cell = load<const uint8_t*>(rec + r.offset);
-            *v = cell ? get_int(r.item, cell) : 0;
+            *v = cell ? kelta::load_int(r.item, cell) : 0;
         } else {
             continue;
         }
@@ -236,8 +184,8 @@ void fill_union(void* holder, const Type* t, const Member& m, uint8_t* rec, uint
 
 void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, const json::Value& v) {
     uint8_t* p = rec + m.offset;
-    if (is_int(m.kind)) {
-        set_int(m.kind, p, json::bits(v));
+    if (kelta::is_integer_kind(m.kind)) {
+        kelta::store_int(m.kind, p, json::bits(v));
         return;
     }
     switch (m.kind) {
@@ -282,7 +230,7 @@ void fill_member(void* holder, const Type* t, const Member& m, uint8_t* rec, con
         if (v.is_null())
             break;
         auto* cell = static_cast<uint8_t*>(talloc_zero_size(holder, 8));
-        set_int(m.item, cell, json::bits(v));
+        kelta::store_int(m.item, cell, json::bits(v));
         store(p, cell);
         break;
     }
@@ -399,10 +347,10 @@ void cmp_union(Diff& d, const std::string& path, const Member& m, const uint8_t*
 void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m, const uint8_t* rec,
                 const json::Value& v) {
     const uint8_t* p = rec + m.offset;
-    if (is_int(m.kind)) {
-        uint64_t got = get_int(m.kind, p), want = json::bits(v);
-        if (storage(m.kind) < 8 && m.kind != Kind::i32)
-            want &= (uint64_t(1) << (8 * storage(m.kind))) - 1;
+    if (kelta::is_integer_kind(m.kind)) {
+        uint64_t got = kelta::load_int(m.kind, p), want = json::bits(v);
+        if (m.kind != Kind::i32)
+            want &= kelta::storage_max(m.kind);
         if (got != want)
             d.add(path, num(want), num(got));
         return;
@@ -451,11 +399,8 @@ void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m
         auto cell = load<const uint8_t*>(p);
         if (v.is_null() != !cell)
             d.add(path, v.is_null() ? "null" : num(json::bits(v)), cell ? "a cell" : "null");
-        else if (cell &&
-                 get_int(m.item, cell) !=
-                     (json::bits(v) &
-                      ((storage(m.item) < 8) ? (uint64_t(1) << (8 * storage(m.item))) - 1 : ~uint64_t(0))))
-            d.add(path, num(json::bits(v)), num(get_int(m.item, cell)));
+        else if (cell && kelta::load_int(m.item, cell) != (json::bits(v) & kelta::storage_max(m.item)))
+            d.add(path, num(json::bits(v)), num(kelta::load_int(m.item, cell)));
         break;
     }
     case Kind::textcell: {
