@@ -225,10 +225,9 @@ PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
     kelta::rpc::Holding holding(h->turn);
     h->call.wait = wait;
     const ndr_interface_call& call = md->table->calls[md->opnum];
-    void* r = talloc_zero_size(nullptr, call.type->size);
+    void* r = _talloc_zero(nullptr, call.type->size, record_names[row].c_str());
     if (!r)
         return PyErr_NoMemory();
-    talloc_set_name_const(r, record_names[row].c_str());
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
         if (uint32_t status = md->call(h, r, r))
