@@ -194,7 +194,6 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
                unsigned phases) {
     const Type* u = m.type;
     bool n64 = is64(ndr->flags);
-    std::unique_ptr<Plan> scratch;
     if (phases == BOTH)
         return pull_whole(ndr, [&](unsigned ph) { return pull_union(ndr, t, m, rec, urec, holder, ph); });
     if (phases & SCALARS) {
@@ -205,6 +204,7 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
         if (unsigned ls = union_level_size(u, n64)) {
+            std::unique_ptr<Plan> scratch;
             unsigned aa = plan_of(u, n64, scratch)->align;
             NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
             NDR_CHECK(pull_uint(ndr, ls, &level));

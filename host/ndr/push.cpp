@@ -128,7 +128,8 @@ int push_union(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec
     }
     if (phases & SCALARS) {
         if (unsigned ls = union_level_size(u, n64)) {
-            unsigned aa = union_arm_align(u, n64);
+            std::unique_ptr<Plan> scratch;
+            unsigned aa = plan_of(u, n64, scratch)->align;
             NDR_CHECK(push_align(ndr, n64 ? std::max(ls, aa) : ls));
             if (ls == 2 && sv > 0xffff)
                 return PUSH_ERR(ndr, NDR_ERR_RANGE, "%s: level %llu above 16 bits", m.name,
