@@ -54,10 +54,17 @@ std::string hex(const std::vector<uint8_t>& b) {
     std::abort();
 }
 
-// Whether the record prints, as valid UTF-8 whatever bytes its texts hold.
+// Whether the record prints, as valid UTF-8 whatever bytes its texts hold, or is refused as
+// packing refuses it: a union whose level selects another arm than the record holds (an
+// answer's union takes the level on the wire, while both follow the input that switches it).
 bool prints(const fuzz::Job& job, TALLOC_CTX* ctx, const uint8_t* rec) {
-    const char* text = fuzz::print(ctx, job, rec);
-    return text && utf8::is_valid(text, text + std::strlen(text));
+    int err = 0;
+    const char* text = fuzz::print(ctx, job, rec, &err);
+    if (!text) {
+        std::vector<uint8_t> none;
+        return (err == NDR_ERR_UNION_ARM || err == NDR_ERR_BAD_SWITCH) && !fuzz::pack(ctx, job, rec, &none);
+    }
+    return utf8::is_valid(text, text + std::strlen(text));
 }
 
 } // namespace

@@ -23,12 +23,13 @@ struct Walk {
     }
     void type(const std::string& path, const Type* t, const uint8_t* rec, const void* holder);
     void member(const std::string& path, const Member& m, const uint8_t* rec, const void* holder);
+    // An unpacked union holds the one arm its level named, or none.
     void arm(const std::string& path, const Type* u, const uint8_t* urec, const void* holder) {
-        auto a = load<uint32_t>(urec);
-        if (a > u->count && breach.empty())
-            breach = path + ": arm " + std::to_string(a) + " of a union of " + std::to_string(u->count);
-        else if (a)
-            member(path, u->members[a - 1], urec, holder);
+        int a = kelta::held_arm(u, urec);
+        if (a == kelta::kConflict && breach.empty())
+            breach = path + ": more than one arm of the union holds something";
+        else if (a >= 0)
+            member(path, u->members[a], urec, holder);
     }
 };
 

@@ -132,9 +132,9 @@ bool pack(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec, std::vector<uint8
     return !err;
 }
 
-char* print(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec) {
-    return job.direction ? ndr_print_function_string(ctx, job.type, "call", job.direction, rec)
-                         : ndr_print_struct_string(ctx, job.type, "value", rec);
+char* print(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec, int* err) {
+    return job.direction ? ndr_print_function_string(ctx, job.type, "call", job.direction, rec, err)
+                         : ndr_print_struct_string(ctx, job.type, "value", rec, err);
 }
 
 } // namespace fuzz

@@ -36,6 +36,6 @@ uint8_t* unpack(TALLOC_CTX* ctx, const Job& job, const uint8_t* bytes, size_t le
 // Packs the record; on failure `why` (when given) gets the walker's text.
 bool pack(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec, std::vector<uint8_t>* out,
           std::string* why = nullptr);
-char* print(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec);
+char* print(TALLOC_CTX* ctx, const Job& job, const uint8_t* rec, int* err = nullptr);
 
 } // namespace fuzz

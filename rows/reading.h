@@ -81,8 +81,21 @@ inline bool member_level(const Type* t, const uint8_t* rec, const Member& m, uin
     return true;
 }
 
-// The slot of union u that `level` selects: >= 0 an arm, -1 the empty arm, -2 none (refused).
-inline constexpr int kNoArm = -2;
+// ---- which arm a union shows ----------------------------------------------------------
+//
+// A union record keeps each distinct arm in a slot of its own, after a marker word: 0 while
+// no write has named an arm, else the arm's slot + 1. Only writes change what a union holds:
+// a value written into the member or unpacked into it sets the marker, and a write through a
+// view of an arm held in place fills that arm's slot. A read changes nothing. An all-zero slot
+// is the zero value of its arm, which is also every other arm's, so the arms a record holds
+// are the marked one and every slot that is not all zero. Packing, unpacking, printing and the
+// Python side all ask these routines, so a record means the same to each of them.
+
+inline constexpr int kEmptyArm = -1; // the level selects no arm: nothing is sent or shown
+inline constexpr int kNoArm = -2;    // the union has no arm for the level and no default
+inline constexpr int kConflict = -3; // the record holds an arm other than the level's
+
+// The slot of union u that `level` selects: >= 0 an arm, kEmptyArm, or kNoArm.
 inline int level_slot(const Type* u, int64_t level) {
     int fallback = kNoArm;
     for (uint16_t i = 0; i < u->nlevels; i++) {
@@ -92,6 +105,64 @@ inline int level_slot(const Type* u, int64_t level) {
             fallback = u->levels[i].slot;
     }
     return fallback;
+}
+
+// The arm the marker of union record `urec` names, or kEmptyArm; and naming one.
+inline int marked_arm(const Type* u, const void* urec) {
+    auto marker = load<uint32_t>(urec);
+    return marker && marker <= u->count ? int(marker) - 1 : kEmptyArm;
+}
+inline void mark_arm(void* urec, int slot) {
+    store<uint32_t>(urec, slot >= 0 ? uint32_t(slot) + 1 : 0);
+}
+
+// Whether arm `slot` of union record `urec` holds anything but its zero value.
+inline bool arm_filled(const Type* u, const void* urec, int slot) {
+    const Member& m = u->members[slot];
+    const auto* p = static_cast<const uint8_t*>(urec) + m.offset;
+    for (size_t i = 0, n = storage_size(m); i < n; i++)
+        if (p[i])
+            return true;
+    return false;
+}
+
+// An arm that union record `urec` holds other than `slot`: the marked arm, else a filled slot;
+// kEmptyArm when there is none.
+inline int other_arm_held(const Type* u, const void* urec, int slot) {
+    int marked = marked_arm(u, urec);
+    if (marked >= 0 && marked != slot)
+        return marked;
+    for (int i = 0; i < int(u->count); i++)
+        if (i != slot && arm_filled(u, urec, i))
+            return i;
+    return kEmptyArm;
+}
+
+// What union u shows under `level`: the slot of the level's arm, kEmptyArm, kNoArm, or
+// kConflict when the record holds another arm (then `held`, when given, receives it). A level
+// without an arm shows nothing, whatever the record holds.
+inline int shown_arm(const Type* u, int64_t level, const void* urec, int* held = nullptr) {
+    int slot = level_slot(u, level);
+    if (slot < 0)
+        return slot;
+    int other = other_arm_held(u, urec, slot);
+    if (other < 0)
+        return slot;
+    if (held)
+        *held = other;
+    return kConflict;
+}
+
+// The one arm union record `urec` holds, as a union with no level beside it shows it:
+// kEmptyArm when it holds none, kConflict when it holds more than one.
+inline int held_arm(const Type* u, const void* urec) {
+    int first = marked_arm(u, urec);
+    for (int i = 0; first < 0 && i < int(u->count); i++)
+        if (arm_filled(u, urec, i))
+            first = i;
+    if (first < 0)
+        return kEmptyArm;
+    return other_arm_held(u, urec, first) >= 0 ? kConflict : first;
 }
 
 // Whether an array of t names a maximum member.

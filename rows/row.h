@@ -189,7 +189,8 @@ struct Member {
 
 // One level of a union's level table: which slot (index into the union's members) a level
 // selects; slot -1 is the empty arm. A row with level kDefault gives the arm of every level
-// the table does not list; a union without one refuses unlisted levels.
+// the table does not list; a union without one refuses unlisted levels. Tables are written
+// naming each arm by its member (KELTA_LEVELS), and the slots worked out from the rows.
 inline constexpr int64_t kDefault = INT64_MIN;
 struct Level {
     int64_t level;

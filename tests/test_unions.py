@@ -284,3 +284,126 @@ TAGGED_SITES = [
 def test_every_site_has_its_own_source_location_tag():
     tags = [_tag_of(write) for write in TAGGED_SITES]
     assert len(set(tags)) == len(tags), tags
+
+
+# One level for each distinct arm of each union, from its level table, and a level that
+# selects the empty arm where the union has one.
+ARM_LEVELS = {
+    "netr_ChangeLogObject": ([4, 8], 0),
+    "netr_DELTA_UNION": ([1, 2, 4, 5, 8, 9, 12, 13, 14, 16, 18, 20, 22], 3),
+    "netr_DELTA_ID_UNION": ([1, 13, 18], 0),
+    "netr_Validation": ([2, 3, 4, 5, 6], 0),
+    "ForestTrustData": ([0, 2, 3], None),
+    "netr_CONTROL_QUERY_INFORMATION": ([1, 2, 3, 4], 0),
+    "netr_CONTROL_DATA_INFORMATION": ([5, 0xFFFE], 0),
+    "netr_LogonLevel": ([1, 2, 4], 0),
+    "netr_DomainInfo": ([1, 2], None),
+}
+
+# Every union member whose union has two arms or more: (record type, member, switch member,
+# union, the direction packing and printing take).
+UNION_MEMBERS = [
+    (netlogon.netr_ChangeLogEntry, "object", "flags", "netr_ChangeLogObject", ""),
+    (netlogon.netr_DELTA_ENUM, "delta_union", "delta_type", "netr_DELTA_UNION", ""),
+    (netlogon.netr_DELTA_ENUM, "delta_id_union", "delta_type", "netr_DELTA_ID_UNION", ""),
+    (dorvex.dvint_Validation, "validation", "level", "netr_Validation", ""),
+    (dorvex.dvint_PamAuthCrapValidation, "validation", "level", "netr_Validation", ""),
+    (lsa.ForestTrustRecord, "data", "type", "ForestTrustData", ""),
+    (netlogon.netr_LogonControl, "out_query", "in_level", "netr_CONTROL_QUERY_INFORMATION", "_out"),
+    (netlogon.netr_LogonControl2, "in_data", "in_function_code", "netr_CONTROL_DATA_INFORMATION", "_in"),
+    (netlogon.netr_LogonControl2, "out_query", "in_level", "netr_CONTROL_QUERY_INFORMATION", "_out"),
+    (netlogon.netr_LogonControl2Ex, "in_data", "in_function_code", "netr_CONTROL_DATA_INFORMATION", "_in"),
+    (netlogon.netr_LogonControl2Ex, "out_query", "in_level", "netr_CONTROL_QUERY_INFORMATION", "_out"),
+    (dorvex.LogonControl, "in_data", "in_function_code", "netr_CONTROL_DATA_INFORMATION", "_in"),
+    (dorvex.LogonControl, "out_query", "in_level", "netr_CONTROL_QUERY_INFORMATION", "_out"),
+    (dorvex.SamLogon, "in_logon", "in_logon_level", "netr_LogonLevel", "_in"),
+    (dorvex.SamLogon, "out_validation", "in_validation_level", "netr_Validation", "_out"),
+    (netlogon.netr_LogonSamLogon, "in_logon", "in_logon_level", "netr_LogonLevel", "_in"),
+    (netlogon.netr_LogonSamLogon, "out_validation", "in_validation_level", "netr_Validation", "_out"),
+    (netlogon.netr_LogonSamLogoff, "in_logon", "in_logon_level", "netr_LogonLevel", "_in"),
+    (netlogon.netr_LogonSamLogonEx, "in_logon", "in_logon_level", "netr_LogonLevel", "_in"),
+    (netlogon.netr_LogonSamLogonEx, "out_validation", "in_validation_level", "netr_Validation", "_out"),
+    (netlogon.netr_LogonSamLogonWithFlags, "in_logon", "in_logon_level", "netr_LogonLevel", "_in"),
+    (netlogon.netr_LogonSamLogonWithFlags, "out_validation", "in_validation_level", "netr_Validation", "_out"),
+    (netlogon.netr_LogonGetDomainInfo, "out_info", "in_level", "netr_DomainInfo", "_out"),
+]
+
+
+def _outcome(call):
+    try:
+        return call()
+    except Exception as e:  # the refusal itself is what must match
+        return type(e), e.args
+
+
+def _arm_pairs():
+    for cls, member, switch, union, side in UNION_MEMBERS:
+        levels, _ = ARM_LEVELS[union]
+        for first in levels:
+            for then in levels:
+                if first != then:
+                    yield pytest.param(cls, member, switch, union, side, first, then,
+                                       id=f"{cls.__name__}.{member}-{first}-{then}")
+
+
+@pytest.mark.parametrize("cls,member,switch,union,side,first,then", list(_arm_pairs()))
+def test_reading_an_arm_changes_nothing_a_record_packs_or_prints(cls, member, switch, union, side, first,
+                                                                  then):
+    _, empty = ARM_LEVELS[union]
+    # A union behind a pointer needs a record to read: one written where the level selects no
+    # arm, which holds none, or else one written with an empty value. (Asked of a record of its
+    # own: a read is what the test is about.)
+    start = first if empty is None else empty
+    probe = cls()
+    setattr(probe, switch, start)
+    behind_pointer = getattr(probe, member) is None
+    records = []
+    for read in (True, False):
+        rec = cls()
+        setattr(rec, switch, start)
+        if behind_pointer:
+            setattr(rec, member, None)
+        setattr(rec, switch, first)
+        if read:
+            getattr(rec, member)
+        setattr(rec, switch, then)
+        records.append(rec)
+    read, never = records
+    shown = _outcome(lambda: getattr(read, member))
+    assert type(shown) is type(_outcome(lambda: getattr(never, member)))
+    # A record without methods of its own packs and prints as a copy inside an answer.
+    if not hasattr(cls, "__ndr_pack__") and not side:
+        read, never, side = _in_an_answer(read), _in_an_answer(never), "_out"
+    assert _outcome(getattr(read, f"__ndr_pack{side}__")) == _outcome(getattr(never, f"__ndr_pack{side}__"))
+    assert _outcome(getattr(read, f"__ndr_print{side}__")) == _outcome(getattr(never, f"__ndr_print{side}__"))
+
+
+def _in_an_answer(delta):
+    deltas = netlogon.netr_DELTA_ENUM_ARRAY()
+    deltas.num_deltas, deltas.delta_enum = 1, [delta]
+    answer = netlogon.netr_DatabaseDeltas()
+    answer.out_delta_enum_array = deltas
+    return answer
+
+
+@pytest.mark.parametrize("cls,switch,level,member,through_view,other", [
+    (netlogon.netr_ChangeLogEntry, "flags", 4, "object", _sid_through, 8),
+    (lsa.ForestTrustRecord, "type", 0, "data", lambda v: setattr(v, "string", "example.com"), 2),
+    (lsa.ForestTrustRecord, "type", 2, "data", _trust_domain, 7),
+    (lsa.ForestTrustRecord, "type", 9, "data", _trust_bytes, 1),
+])
+def test_an_arm_written_through_its_view_is_refused_under_another_arms_level(cls, switch, level, member,
+                                                                              through_view, other):
+    rec = cls()
+    setattr(rec, switch, level)
+    through_view(getattr(rec, member))
+    packed = rec.__ndr_pack__()
+    setattr(rec, switch, other)
+    for refused in (rec.__ndr_pack__, rec.__ndr_print__):
+        with pytest.raises(RuntimeError) as e:
+            refused()
+        assert e.value.args == (10, "union holds an arm other than its level selects")
+    with pytest.raises(TypeError, match=r"holds its \w+ arm, not the \w+ arm of level"):
+        getattr(rec, member)
+    setattr(rec, switch, level)
+    assert rec.__ndr_pack__() == packed

@@ -133,6 +133,8 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
     p->min_wire = type_min_wire(t, n64);
     if (t->shape == Shape::union_) {
         p->align = union_arm_align(t, n64);
+        p->level_size = union_level_size(t, n64);
+        p->level_align = n64 ? std::max(p->level_size, p->align) : p->level_size;
         return p;
     }
     p->align = type_align(t, n64);

@@ -31,13 +31,16 @@ struct Step {
     const struct Plan* sub; // a single embedded record of a type with a kept plan: that plan
 };
 
-// A structure's plan; a union's holds only its arms' alignment and its fewest bytes.
+// A structure's plan; a union's holds only its fewest bytes and the wire form of its level.
 struct Plan {
     const WireForm* form = nullptr;     // the type's own form, if it has one that reads or writes it
     const Member* conformant = nullptr; // the row whose count goes before the structure
     unsigned align = 1;                 // a structure's alignment; a union's, that of its arms
     uint32_t min_wire = 1;              // the fewest bytes its scalars take
     bool pad = true;
+    // A union's level before its arm: its bytes (0: none is sent) and the alignment it takes,
+    // in NDR64 at least that of the arms that follow it.
+    unsigned level_size = 0, level_align = 1;
     // Levels of embedded records whose numbers a run reads in place: a visit this close to
     // the depth limit takes the rows one by one, so that the limit refuses what it did.
     uint32_t nest = 0;

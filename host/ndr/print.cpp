@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "host/ndr/walk.h"
 #include "host/status/status.h"
@@ -21,6 +20,21 @@ namespace kelta::ndr {
 namespace {
 
 constexpr const char* kRedacted = "<redacted>";
+
+// A record that packing refuses in a way printing must share (a union whose level has no arm,
+// or that holds another arm than its level's): printing stops with packing's error code.
+struct Refused {
+    int code;
+};
+
+// The arm a union shows as printing shows it: refused where packing refuses it.
+int printed_arm(int slot) {
+    if (slot == kNoArm)
+        throw Refused{NDR_ERR_BAD_SWITCH};
+    if (slot == kConflict)
+        throw Refused{NDR_ERR_UNION_ARM};
+    return slot;
+}
 
 struct Printer {
     std::string out;
@@ -135,23 +149,14 @@ void print_union(Printer& pr, std::string_view name, const Type* t, const Member
     const Type* u = m.type;
     uint64_t level = 0;
     bool have = t && member_level(t, rec, m, &level);
-    // The level decides, as in packing: a level without an arm shows nothing whatever the
-    // record holds. A record holding another arm than the level's shows the one it holds.
-    auto arm = load<uint32_t>(urec);
-    int slot = arm ? int(arm) - 1 : -1;
-    if (have && (!arm || level_slot(u, int64_t(level)) < 0))
-        slot = level_slot(u, int64_t(level));
+    // Exactly the arm that packing sends: the level decides, by the rule packing asks.
+    int slot = printed_arm(have ? shown_arm(u, int64_t(level), urec) : held_arm(u, urec));
     std::string head = std::string("union ") + u->name;
     if (have)
         head += " (level " + std::to_string(level) + ")";
-    if (slot < 0 || slot >= u->count) {
+    if (slot < 0) {
         pr.line(name, head + " empty");
         return;
-    }
-    std::vector<uint8_t> zero;
-    if (!arm) {
-        zero.assign(u->size, 0);
-        urec = zero.data();
     }
     pr.line(name, head);
     pr.indent++;
@@ -252,14 +257,14 @@ void print_type(Printer& pr, std::string_view name, const Type* t, const uint8_t
     }
     if (t->shape == Shape::union_) {
         // A union on its own shows the arm it holds.
-        auto arm = load<uint32_t>(rec);
-        if (!arm || arm > t->count) {
+        int arm = printed_arm(held_arm(t, rec));
+        if (arm < 0) {
             pr.line(name, std::string("union ") + t->name + " empty");
             return;
         }
         pr.line(name, std::string("union ") + t->name);
         pr.indent++;
-        print_member(pr, t, t->members[arm - 1], rec, t->members[arm - 1].name);
+        print_member(pr, t, t->members[arm], rec, t->members[arm].name);
         pr.indent--;
         return;
     }
@@ -276,16 +281,19 @@ char* failed(int* err, int code) {
     return nullptr;
 }
 
-// Prints into a text of mem_ctx. Once the record is one the printer serves, running out of
-// memory is its one way to fail: it allocates only through the standard library's strings
-// and vectors (std::bad_alloc, and std::length_error for a text beyond what a string holds)
-// and talloc. So those alone are caught, each reported as what it is.
+// Prints into a text of mem_ctx. Once the record is one the printer serves, it fails only where
+// packing refuses a union (Refused) or when memory runs out: it allocates only through the
+// standard library's strings and vectors (std::bad_alloc, and std::length_error for a text
+// beyond what a string holds) and talloc. So those alone are caught, each reported as what it
+// is.
 template <class Fill> char* print_into(TALLOC_CTX* mem_ctx, int* err, Fill&& fill) {
     try {
         Printer pr;
         fill(pr);
         char* text = talloc_strndup(mem_ctx, pr.out.data(), pr.out.size());
         return text ? text : failed(err, NDR_ERR_ALLOC);
+    } catch (const Refused& r) {
+        return failed(err, r.code);
     } catch (const std::bad_alloc&) {
         return failed(err, NDR_ERR_ALLOC);
     } catch (const std::length_error&) {

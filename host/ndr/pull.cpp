@@ -203,15 +203,15 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         // An output union switched by an input: the level on the wire decides.
         bool binding = have && same_side(t, row, m);
         uint64_t level = sv;
-        if (unsigned ls = union_level_size(u, n64)) {
-            std::unique_ptr<Plan> scratch;
-            unsigned aa = plan_of(u, n64, scratch)->align;
-            NDR_CHECK(pull_align(ndr, n64 ? std::max(ls, aa) : ls));
+        std::unique_ptr<Plan> scratch;
+        const Plan* plan = plan_of(u, n64, scratch);
+        if (unsigned ls = plan->level_size) {
+            NDR_CHECK(pull_align(ndr, plan->level_align));
             NDR_CHECK(pull_uint(ndr, ls, &level));
             if (binding && level != sv)
                 return PULL_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu where the switch member says %llu",
                                 m.name, (unsigned long long)level, (unsigned long long)sv);
-            NDR_CHECK(pull_align(ndr, aa));
+            NDR_CHECK(pull_align(ndr, plan->align));
         } else if (!have) {
             return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
         }
@@ -219,14 +219,13 @@ int pull_union(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, uint
         if (slot == kNoArm)
             return PULL_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name,
                             (unsigned long long)level);
-        store<uint32_t>(urec, slot >= 0 ? uint32_t(slot) + 1 : 0);
+        mark_arm(urec, slot);
         if (slot >= 0)
             NDR_CHECK(pull_scalars(ndr, u, u->members[slot], urec, holder));
     }
     if (phases & BUFFERS) {
-        auto arm = load<uint32_t>(urec);
-        if (arm && arm <= u->count)
-            NDR_CHECK(pull_buffers(ndr, u, u->members[arm - 1], urec, holder));
+        if (int arm = marked_arm(u, urec); arm >= 0)
+            NDR_CHECK(pull_buffers(ndr, u, u->members[arm], urec, holder));
     }
     return NDR_ERR_SUCCESS;
 }

@@ -113,29 +113,23 @@ int push_union(ndr_push* ndr, const Type* t, const Member& m, const uint8_t* rec
     uint64_t sv;
     if (!t || !member_level(t, rec, m, &sv))
         return PUSH_ERR(ndr, NDR_ERR_INVALID, "%s: no switch member", m.name);
-    int slot = level_slot(u, int64_t(sv));
+    int held = kEmptyArm;
+    int slot = shown_arm(u, int64_t(sv), urec, &held);
     if (slot == kNoArm)
         return PUSH_ERR(ndr, NDR_ERR_BAD_SWITCH, "%s: level %llu has no arm", m.name, (unsigned long long)sv);
-    uint32_t arm = load<uint32_t>(urec);
-    if (arm != 0 && slot >= 0 && arm != uint32_t(slot) + 1)
-        return PUSH_ERR(ndr, NDR_ERR_UNION_ARM, "%s: holds arm %u while level %llu selects %s", m.name,
-                        arm - 1, (unsigned long long)sv, u->members[slot].name);
-    // A zero-filled union packs as the zero value of the level's arm.
-    std::vector<uint8_t> zero;
-    if (arm == 0 && slot >= 0) {
-        zero.assign(u->size, 0);
-        urec = zero.data();
-    }
+    if (slot == kConflict)
+        return PUSH_ERR(ndr, NDR_ERR_UNION_ARM, "%s: holds its %s arm while level %llu selects another",
+                        m.name, u->members[held].name, (unsigned long long)sv);
     if (phases & SCALARS) {
-        if (unsigned ls = union_level_size(u, n64)) {
-            std::unique_ptr<Plan> scratch;
-            unsigned aa = plan_of(u, n64, scratch)->align;
-            NDR_CHECK(push_align(ndr, n64 ? std::max(ls, aa) : ls));
+        std::unique_ptr<Plan> scratch;
+        const Plan* plan = plan_of(u, n64, scratch);
+        if (unsigned ls = plan->level_size) {
+            NDR_CHECK(push_align(ndr, plan->level_align));
             if (ls == 2 && sv > 0xffff)
                 return PUSH_ERR(ndr, NDR_ERR_RANGE, "%s: level %llu above 16 bits", m.name,
                                 (unsigned long long)sv);
             NDR_CHECK(push_uint(ndr, ls, sv));
-            NDR_CHECK(push_align(ndr, aa));
+            NDR_CHECK(push_align(ndr, plan->align));
         }
         if (slot >= 0)
             NDR_CHECK(push_scalars(ndr, u, u->members[slot], urec));

@@ -11,7 +11,7 @@
 #include "librpc/gen_ndr/dorvex/types.h"
 #include "librpc/gen_ndr/netlogon/types.h"
 #include "librpc/gen_ndr/records/siblings.h"
-#include "rows/storage.h"
+#include "rows/reading.h"
 
 using kelta::Kind;
 using kelta::load;
@@ -61,37 +61,6 @@ const Member* member_named(const Type* t, const std::string& key) {
         if (name == t->members[i].name)
             return &t->members[i];
     throw std::runtime_error(std::string(t->name) + " has no member " + key);
-}
-
-bool switch_value(const Type* t, const uint8_t* rec, const Member& m, uint64_t* v) {
-    for (uint16_t i = 0; i < t->count; i++) {
-        const Member& r = t->members[i];
-        if (int32_t(r.offset) != m.sw)
-            continue;
-        if (kelta::is_integer_kind(r.kind)) {
-            *v = kelta::load_int(r.kind, rec + r.offset);
-        } else if (r.kind == Kind::intref) {
-            auto cell = load<const uint8_t*>(rec + r.offset);
-            *v = cell ? kelta::load_int(r.item, cell) : 0;
-        } else {
-            continue;
-        }
-        if (m.mask)
-            *v &= m.mask;
-        return true;
-    }
-    return false;
-}
-
-int slot_of(const Type* u, int64_t level) {
-    int dflt = -2;
-    for (uint16_t i = 0; i < u->nlevels; i++) {
-        if (u->levels[i].level == level)
-            return u->levels[i].slot;
-        if (u->levels[i].level == kelta::kDefault)
-            dflt = u->levels[i].slot;
-    }
-    return dflt;
 }
 
 Member item_of(const Member& m) {
@@ -170,15 +139,15 @@ size_t item_count(const Member& m, const json::Value& v) {
 void fill_union(void* holder, const Type* t, const Member& m, uint8_t* rec, uint8_t* urec,
                 const json::Value& v) {
     uint64_t level;
-    if (!switch_value(t, rec, m, &level))
+    if (!kelta::member_level(t, rec, m, &level))
         throw std::runtime_error(std::string(m.name) + ": no switch member");
-    int slot = slot_of(m.type, int64_t(level));
+    int slot = kelta::level_slot(m.type, int64_t(level));
     if (slot < 0) {
         if (!v.is_null())
             throw std::runtime_error(std::string(m.name) + ": a value for an empty arm");
         return;
     }
-    store<uint32_t>(urec, uint32_t(slot) + 1);
+    kelta::mark_arm(urec, slot);
     fill_member(holder, m.type, m.type->members[slot], urec, v);
 }
 
@@ -331,17 +300,17 @@ void cmp_items(Diff& d, const std::string& path, const Member& m, const uint8_t*
 }
 
 void cmp_union(Diff& d, const std::string& path, const Member& m, const uint8_t* urec, const json::Value& v) {
-    auto arm = load<uint32_t>(urec);
-    if (!arm) {
+    int arm = kelta::held_arm(m.type, urec);
+    if (arm == kelta::kConflict) {
+        d.add(path, "one arm", "more than one");
+        return;
+    }
+    if (arm < 0) {
         if (!v.is_null())
             d.add(path, "an arm", "none");
         return;
     }
-    if (arm > m.type->count) {
-        d.add(path, "a valid arm", num(arm));
-        return;
-    }
-    cmp_member(d, path, m.type, m.type->members[arm - 1], urec, v);
+    cmp_member(d, path, m.type, m.type->members[arm], urec, v);
 }
 
 void cmp_member(Diff& d, const std::string& path, const Type* t, const Member& m, const uint8_t* rec,

@@ -158,10 +158,13 @@ TEST_P(Refusals, Unpacking) {
     }
     EXPECT_EQ(err, r.code) << r.what << ": " << ndr_map_error2string(err);
     EXPECT_STRNE(ndr_map_error2string(err), "unknown NDR error");
-    // What was read is safe to print and release, and every pointer it holds is owned.
-    EXPECT_NE(r.direction ? ndr_print_function_string(ctx, t, "call", r.direction, rec)
-                          : ndr_print_struct_string(ctx, t, "value", rec),
-              nullptr);
+    // What was read is safe to print and release, and every pointer it holds is owned. It prints,
+    // or is refused as packing refuses a union whose level has no arm or selects another arm.
+    int perr = 0;
+    if (!(r.direction ? ndr_print_function_string(ctx, t, "call", r.direction, rec, &perr)
+                      : ndr_print_struct_string(ctx, t, "value", rec, &perr))) {
+        EXPECT_TRUE(perr == NDR_ERR_BAD_SWITCH || perr == NDR_ERR_UNION_ARM) << ndr_map_error2string(perr);
+    }
     for (const auto& p : harness::check_owners(t, rec, owner))
         ADD_FAILURE() << p;
     EXPECT_LT(talloc_total_size(owner), 4096u) << "allocated in proportion to a refused count";

@@ -135,9 +135,17 @@ class Vectors : public ::testing::TestWithParam<Case> {
         return err;
     }
 
-    char* print(const uint8_t* rec) {
-        return direction_ ? ndr_print_function_string(ctx_, type_, "call", direction_, rec)
-                          : ndr_print_struct_string(ctx_, type_, "value", rec);
+    char* print(const uint8_t* rec, int* err = nullptr) {
+        return direction_ ? ndr_print_function_string(ctx_, type_, "call", direction_, rec, err)
+                          : ndr_print_struct_string(ctx_, type_, "value", rec, err);
+    }
+    // What a damaged message left prints, or is refused as packing refuses a union: one whose
+    // level has no arm, or that holds another arm than its level selects.
+    void expect_prints(const uint8_t* rec) {
+        int err = 0;
+        if (!print(rec, &err)) {
+            EXPECT_TRUE(err == NDR_ERR_BAD_SWITCH || err == NDR_ERR_UNION_ARM) << ndr_map_error2string(err);
+        }
     }
 
     const json::Value* values_ = nullptr;
@@ -181,7 +189,7 @@ TEST_P(Vectors, RefusesEveryShorterMessage) {
         void* owner;
         std::string why;
         EXPECT_NE(unpack(prefix, &rec, &owner, &why), NDR_ERR_SUCCESS) << n << " bytes";
-        EXPECT_NE(print(rec), nullptr);
+        expect_prints(rec);
         talloc_free(owner);
     }
 }
@@ -203,7 +211,7 @@ TEST_P(Vectors, SurvivesDamage) {
         void* owner;
         std::string why;
         unpack(bytes, &rec, &owner, &why);
-        EXPECT_NE(print(rec), nullptr);
+        expect_prints(rec);
         expect_none(harness::check_owners(type_, rec, owner));
         talloc_free(owner);
     }

@@ -56,7 +56,15 @@ static constexpr auto fixture_choice_rows =
 #else
 static constexpr auto fixture_choice_rows = KELTA_ROWS(fixture_choice, M(item), M(number, "uint32"));
 #endif
-static constexpr Level fixture_choice_levels[] = {{1, 0}, {2, 1}};
+// A level names its arm by member, so only a member with a row can be one, once a level.
+#if defined(FAULT_LEVEL_NAMES_NO_ARM)
+static constexpr auto fixture_choice_levels = KELTA_LEVELS(fixture_choice, {1, ARM(item)}, {2, ARM(arm)});
+#elif defined(FAULT_LEVEL_LISTED_TWICE)
+static constexpr auto fixture_choice_levels = KELTA_LEVELS(fixture_choice, {1, ARM(item)}, {1, ARM(number)});
+#else
+static constexpr auto fixture_choice_levels =
+    KELTA_LEVELS(fixture_choice, {1, ARM(item)}, {2, ARM(number)}, {kDefault, kEmpty});
+#endif
 KELTA_UNION(fixture_choice, "fixture.choice", 0, fixture_choice_levels);
 
 // An operation's rows follow its parameters' order, which need not be the members' order.

@@ -61,16 +61,10 @@ namespace {
 // Calls `fn` on every allocation that the record `rec` of type `t` points to itself (not
 // what those point to in turn): what a copy by value links, and what a rewrite gives up.
 // `side` (F_IN or F_OUT), when set, keeps to that side's members of an operation record.
+// Every arm of a union is visited: each has a slot of its own, and a slot that a write through
+// a view filled points where that write aimed it, whichever arm the union is marked with.
 // Stops at the first `fn` that returns false.
 template <class Fn> bool each_target(const void* rec, const Type* t, Fn& fn, uint16_t side = 0) {
-    if (t->shape == Shape::union_) {
-        // Only the arm the union holds points anywhere.
-        uint32_t arm = *static_cast<const uint32_t*>(rec);
-        if (arm == 0 || arm > t->count)
-            return true;
-        Type one{t->name, t->py_name, t->size, &t->members[arm - 1], 1, Shape::structure};
-        return each_target(rec, &one, fn);
-    }
     for (uint16_t i = 0; i < t->count; ++i) {
         const Member& m = t->members[i];
         if (side && !(m.flags & side))

@@ -120,26 +120,23 @@ const Type* class_arguments(PyObject* cls, PyObject* args, PyObject* kwargs, con
 // The arm that `level` selects in union record `rec` of union `u`; an arm held in place is
 // shown with `ctx`, the allocation that holds the record.
 PyObject* import_arm(const Type* u, TALLOC_CTX* ctx, void* rec, int level) {
-    int slot = level_slot(u, level);
+    // The arm packing would send, or its refusal. Reading claims nothing: a view of an arm held
+    // in place shares the union's memory, and what is written through it fills that arm's slot,
+    // which from then on the record holds.
+    int held = kEmptyArm;
+    int slot = shown_arm(u, level, rec, &held);
     if (slot == kNoArm) {
         PyErr_SetString(PyExc_TypeError, "unknown union level");
         return nullptr;
     }
-    if (slot == -1)
-        Py_RETURN_NONE;
-    uint32_t held = *static_cast<uint32_t*>(rec);
-    if (held != 0 && held != uint32_t(slot) + 1) {
+    if (slot == kConflict) {
         PyErr_Format(PyExc_TypeError, "union %s holds its %s arm, not the %s arm of level %d", u->name,
-                     u->members[held - 1].name, u->members[slot].name, level);
+                     u->members[held].name, u->members[level_slot(u, level)].name, level);
         return nullptr;
     }
-    const Member& m = u->members[slot];
-    // A view of an arm held in place shares the union's memory, so what is written through it
-    // must pack, print and copy: from now on the record holds that arm. (A zero-filled record
-    // reads as the zero value of any arm, so claiming one changes no value.)
-    if (m.kind == Kind::embedded)
-        *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
-    return read_arm(u, ctx, rec, m);
+    if (slot == kEmptyArm)
+        Py_RETURN_NONE;
+    return read_arm(u, ctx, rec, u->members[slot]);
 }
 
 PyObject* union_import(PyObject* cls, PyObject* args, PyObject* kwargs) {
@@ -179,7 +176,7 @@ PyObject* union_export(PyObject* cls, PyObject* args, PyObject* kwargs) {
             discard();
             return nullptr;
         }
-        *static_cast<uint32_t*>(rec) = uint32_t(slot) + 1;
+        mark_arm(rec, slot);
     }
     PyObject* obj = union_record_object(u, rec, rec);
     if (!obj)

@@ -1,7 +1,8 @@
 // Union types: never instantiated; __import__ reads the arm that a level selects from a union
-// record, __export__ makes a new union record from the arm's Python value. A union record
-// remembers which arm it holds, so reading it under a level of another, non-empty arm is
-// refused instead of misreading its bytes.
+// record, __export__ makes a new union record from the arm's Python value. Which arm a record
+// shows under a level is the row layer's rule (shown_arm in rows/reading.h), which packing and
+// printing ask too: reading a record under a level of another arm than it holds is refused
+// instead of misreading its bytes.
 #pragma once
 
 #include "librpc/gen_ndr/conventions/python.h"

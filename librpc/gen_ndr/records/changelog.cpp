@@ -8,7 +8,8 @@ using namespace kelta;
 static constexpr auto netr_ChangeLogObject_rows =
     KELTA_ROWS(netr_ChangeLogObject, M(object_sid), M(object_name).with(F_REQUIRED));
 // Levels 0 and 12 (neither bit, or both) are the empty arm.
-static constexpr Level netr_ChangeLogObject_levels[] = {{4, 0}, {8, 1}, {kDefault, -1}};
+static constexpr auto netr_ChangeLogObject_levels =
+    KELTA_LEVELS(netr_ChangeLogObject, {4, ARM(object_sid)}, {8, ARM(object_name)}, {kDefault, kEmpty});
 KELTA_UNION(netr_ChangeLogObject, "netlogon.netr_ChangeLogObject", T_NO_LEVEL, netr_ChangeLogObject_levels);
 
 static constexpr auto netr_ChangeLogEntry_rows = KELTA_ROWS(

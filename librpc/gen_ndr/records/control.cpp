@@ -23,15 +23,17 @@ KELTA_STRUCT(netr_NETLOGON_INFO_4, "netlogon.netr_NETLOGON_INFO_4", 0);
 
 static constexpr auto netr_CONTROL_QUERY_INFORMATION_rows =
     KELTA_ROWS(netr_CONTROL_QUERY_INFORMATION, M(info1), M(info2), M(info3), M(info4));
-static constexpr Level netr_CONTROL_QUERY_INFORMATION_levels[] = {
-    {1, 0}, {2, 1}, {3, 2}, {4, 3}, {kDefault, -1}};
+static constexpr auto netr_CONTROL_QUERY_INFORMATION_levels =
+    KELTA_LEVELS(netr_CONTROL_QUERY_INFORMATION, {1, ARM(info1)}, {2, ARM(info2)}, {3, ARM(info3)},
+                 {4, ARM(info4)}, {kDefault, kEmpty});
 KELTA_UNION(netr_CONTROL_QUERY_INFORMATION, "netlogon.netr_CONTROL_QUERY_INFORMATION", 0,
             netr_CONTROL_QUERY_INFORMATION_levels);
 
 // The text arms are wide strings on the wire, like every text of this interface.
 static constexpr auto netr_CONTROL_DATA_INFORMATION_rows =
     KELTA_ROWS(netr_CONTROL_DATA_INFORMATION, M(domain), M(debug_level, "uint32"));
-static constexpr Level netr_CONTROL_DATA_INFORMATION_levels[] = {
-    {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}, {0xfffe, 1}, {kDefault, -1}};
+static constexpr auto netr_CONTROL_DATA_INFORMATION_levels = KELTA_LEVELS(
+    netr_CONTROL_DATA_INFORMATION, {5, ARM(domain)}, {6, ARM(domain)}, {7, ARM(domain)}, {8, ARM(domain)},
+    {9, ARM(domain)}, {10, ARM(domain)}, {0xfffe, ARM(debug_level)}, {kDefault, kEmpty});
 KELTA_UNION(netr_CONTROL_DATA_INFORMATION, "netlogon.netr_CONTROL_DATA_INFORMATION", 0,
             netr_CONTROL_DATA_INFORMATION_levels);

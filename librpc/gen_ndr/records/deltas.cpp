@@ -9,21 +9,21 @@ static constexpr auto netr_DELTA_UNION_rows =
                M(modified_count, "64-bit unsigned integer"));
 // Every level a NETR_DELTA_* constant names, in order; the six deletions that carry no
 // record are empty, and so is every level no constant names.
-static constexpr Level netr_DELTA_UNION_levels[] = {
-    {1, 0},   {2, 1},   {3, -1},  {4, 2},   {5, 3},   {6, -1},  {7, 2},         {8, 4},
-    {9, 5},   {10, -1}, {11, 2},  {12, 6},  {13, 7},  {14, 8},  {15, -1},       {16, 9},
-    {17, -1}, {18, 10}, {19, -1}, {20, 11}, {21, 11}, {22, 12}, {kDefault, -1},
-};
-static_assert(std::size(netr_DELTA_UNION_levels) == 23);
+static constexpr auto netr_DELTA_UNION_levels = KELTA_LEVELS(
+    netr_DELTA_UNION, {1, ARM(domain)}, {2, ARM(group)}, {3, kEmpty}, {4, ARM(rename_group)}, {5, ARM(user)},
+    {6, kEmpty}, {7, ARM(rename_group)}, {8, ARM(group_member)}, {9, ARM(alias)}, {10, kEmpty},
+    {11, ARM(rename_group)}, {12, ARM(alias_member)}, {13, ARM(policy)}, {14, ARM(trusted_domain)},
+    {15, kEmpty}, {16, ARM(account)}, {17, kEmpty}, {18, ARM(secret)}, {19, kEmpty}, {20, ARM(delete_group)},
+    {21, ARM(delete_group)}, {22, ARM(modified_count)}, {kDefault, kEmpty});
 KELTA_UNION(netr_DELTA_UNION, "netlogon.netr_DELTA_UNION", T_LEVEL16, netr_DELTA_UNION_levels);
 
 static constexpr auto netr_DELTA_ID_UNION_rows = KELTA_ROWS(
     netr_DELTA_ID_UNION, M(rid, "32-bit unsigned integer"), M(sid).with(F_SID2), M(name, "string"));
-static constexpr Level netr_DELTA_ID_UNION_levels[] = {
-    {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},  {9, 0},  {10, 0}, {11, 0},
-    {12, 0}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 2}, {19, 2}, {20, 0}, {21, 0}, {kDefault, -1},
-};
-static_assert(std::size(netr_DELTA_ID_UNION_levels) == 22);
+static constexpr auto netr_DELTA_ID_UNION_levels = KELTA_LEVELS(
+    netr_DELTA_ID_UNION, {1, ARM(rid)}, {2, ARM(rid)}, {3, ARM(rid)}, {4, ARM(rid)}, {5, ARM(rid)},
+    {6, ARM(rid)}, {7, ARM(rid)}, {8, ARM(rid)}, {9, ARM(rid)}, {10, ARM(rid)}, {11, ARM(rid)},
+    {12, ARM(rid)}, {13, ARM(sid)}, {14, ARM(sid)}, {15, ARM(sid)}, {16, ARM(sid)}, {17, ARM(sid)},
+    {18, ARM(name)}, {19, ARM(name)}, {20, ARM(rid)}, {21, ARM(rid)}, {kDefault, kEmpty});
 KELTA_UNION(netr_DELTA_ID_UNION, "netlogon.netr_DELTA_ID_UNION", T_LEVEL16, netr_DELTA_ID_UNION_levels);
 
 static constexpr auto netr_DELTA_ENUM_rows =

@@ -85,6 +85,51 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
 #define M(f, ...) ::kelta::row<decltype(R::f)>(#f, uint32_t(offsetof(R, f)) __VA_OPT__(, ) __VA_ARGS__)
 #define OFF(f) uint32_t(offsetof(R, f))
 
+// ---- a union's levels name their arms by member ---------------------------------------
+
+// A level as its table is written: the level and the offset of the member that is its arm
+// (ARM(member)), or kEmpty for the empty arm.
+struct LevelArm {
+    int64_t level;
+    int64_t arm;
+};
+inline constexpr int64_t kEmpty = -1;
+
+void level_names_a_member_that_is_no_arm();
+void level_listed_twice();
+
+// The level table of a union with rows `rows`: each arm named by member becomes the slot of
+// that member's row, so the order of members and rows cannot change what a level selects.
+template <size_t R, size_t N>
+constexpr std::array<Level, N> levels_of(const std::array<Member, R>& rows,
+                                         const std::array<LevelArm, N>& table) {
+    std::array<Level, N> out{};
+    for (size_t i = 0; i < N; i++) {
+        for (size_t j = 0; j < i; j++)
+            if (table[j].level == table[i].level)
+                level_listed_twice();
+        int16_t slot = -1;
+        if (table[i].arm != kEmpty) {
+            slot = -2;
+            for (size_t r = 0; r < R; r++)
+                if (int64_t(rows[r].offset) == table[i].arm)
+                    slot = int16_t(r);
+            if (slot < 0)
+                level_names_a_member_that_is_no_arm();
+        }
+        out[i] = Level{table[i].level, slot};
+    }
+    return out;
+}
+
+// Inside KELTA_LEVELS(Union, {level, ARM(member)}, {level, kEmpty}, ...), after the union's rows.
+#define KELTA_LEVELS(U, ...)                                                                                 \
+    [] {                                                                                                     \
+        using R = U;                                                                                         \
+        return ::kelta::levels_of(U##_rows, std::to_array<::kelta::LevelArm>({__VA_ARGS__}));                \
+    }()
+#define ARM(f) int64_t(offsetof(R, f))
+
 // Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table), and the cache the
 // layers keep beside it.
 #define KELTA_STRUCT(T, py_name, flags)                                                                      \
@@ -100,8 +145,8 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
-#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
-            uint16_t(std::size(levels)), 0, T##_wire, &T##_cache                                             \
+#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags,             \
+            levels.data(), uint16_t(levels.size()), 0, T##_wire, &T##_cache                                  \
     }
 #define KELTA_OPERATION(T, py_name, opnum)                                                                   \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::operation);                                              \

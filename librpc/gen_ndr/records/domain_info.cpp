@@ -58,10 +58,12 @@ static constexpr auto netr_WorkstationInformation_rows =
 KELTA_STRUCT(netr_WorkstationInformation, "netlogon.netr_WorkstationInformation", 0);
 
 static constexpr auto netr_DomainInfo_rows = KELTA_ROWS(netr_DomainInfo, M(domain_info), M(lsa_policy_info));
-static constexpr Level netr_DomainInfo_levels[] = {{1, 0}, {2, 1}};
+static constexpr auto netr_DomainInfo_levels =
+    KELTA_LEVELS(netr_DomainInfo, {1, ARM(domain_info)}, {2, ARM(lsa_policy_info)});
 KELTA_UNION(netr_DomainInfo, "netlogon.netr_DomainInfo", 0, netr_DomainInfo_levels);
 
 // Level 2 (`lsa_policy_info`) shares the slot of level 1: the same record type.
 static constexpr auto netr_WorkstationInfo_rows = KELTA_ROWS(netr_WorkstationInfo, M(workstation_info));
-static constexpr Level netr_WorkstationInfo_levels[] = {{1, 0}, {2, 0}};
+static constexpr auto netr_WorkstationInfo_levels =
+    KELTA_LEVELS(netr_WorkstationInfo, {1, ARM(workstation_info)}, {2, ARM(workstation_info)});
 KELTA_UNION(netr_WorkstationInfo, "netlogon.netr_WorkstationInfo", 0, netr_WorkstationInfo_levels);

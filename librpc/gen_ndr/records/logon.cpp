@@ -27,6 +27,7 @@ static constexpr auto netr_GenericInfo_rows =
 KELTA_STRUCT(netr_GenericInfo, "netlogon.netr_GenericInfo", 0);
 
 static constexpr auto netr_LogonLevel_rows = KELTA_ROWS(netr_LogonLevel, M(password), M(network), M(generic));
-static constexpr Level netr_LogonLevel_levels[] = {{1, 0}, {2, 1}, {3, 0}, {4, 2},
-                                                   {5, 0}, {6, 1}, {7, 0}, {kDefault, -1}};
+static constexpr auto netr_LogonLevel_levels = KELTA_LEVELS(
+    netr_LogonLevel, {1, ARM(password)}, {2, ARM(network)}, {3, ARM(password)}, {4, ARM(generic)},
+    {5, ARM(password)}, {6, ARM(network)}, {7, ARM(password)}, {kDefault, kEmpty});
 KELTA_UNION(netr_LogonLevel, "netlogon.netr_LogonLevel", T_LEVEL16, netr_LogonLevel_levels);

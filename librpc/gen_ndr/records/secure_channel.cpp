@@ -25,5 +25,6 @@ KELTA_STRUCT(NL_PASSWORD_VERSION, "netlogon.NL_PASSWORD_VERSION", 0);
 
 static constexpr auto netr_Capabilities_rows =
     KELTA_ROWS(netr_Capabilities, M(server_capabilities, "uint32"));
-static constexpr Level netr_Capabilities_levels[] = {{1, 0}, {2, 0}};
+static constexpr auto netr_Capabilities_levels =
+    KELTA_LEVELS(netr_Capabilities, {1, ARM(server_capabilities)}, {2, ARM(server_capabilities)});
 KELTA_UNION(netr_Capabilities, "netlogon.netr_Capabilities", 0, netr_Capabilities_levels);

@@ -9,7 +9,8 @@ KELTA_STRUCT(netr_SendToSamResetBadPasswordCount, "netlogon.netr_SendToSamResetB
 
 static constexpr auto netr_SendToSamMessage_rows = KELTA_ROWS(netr_SendToSamMessage, M(reset_bad_password));
 // Every level but 1 is the empty arm; none is refused.
-static constexpr Level netr_SendToSamMessage_levels[] = {{1, 0}, {kDefault, -1}};
+static constexpr auto netr_SendToSamMessage_levels =
+    KELTA_LEVELS(netr_SendToSamMessage, {1, ARM(reset_bad_password)}, {kDefault, kEmpty});
 KELTA_UNION(netr_SendToSamMessage, "netlogon.netr_SendToSamMessage", T_NO_LEVEL,
             netr_SendToSamMessage_levels);
 

@@ -87,7 +87,8 @@ KELTA_STRUCT(lsa_ForestTrustBytes, "lsa.ForestTrustBytes", T_PUBLIC);
 
 static constexpr auto lsa_ForestTrustData_rows =
     KELTA_ROWS(lsa_ForestTrustData, M(name), M(domain), M(bytes));
-static constexpr Level lsa_ForestTrustData_levels[] = {{0, 0}, {1, 0}, {2, 1}, {kDefault, 2}};
+static constexpr auto lsa_ForestTrustData_levels = KELTA_LEVELS(
+    lsa_ForestTrustData, {0, ARM(name)}, {1, ARM(name)}, {2, ARM(domain)}, {kDefault, ARM(bytes)});
 KELTA_UNION(lsa_ForestTrustData, "lsa.ForestTrustData", T_LEVEL16, lsa_ForestTrustData_levels);
 
 static constexpr auto lsa_ForestTrustRecord_rows =

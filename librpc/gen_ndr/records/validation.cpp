@@ -49,5 +49,7 @@ KELTA_STRUCT(netr_GenericInfo2, "netlogon.netr_GenericInfo2", 0);
 
 static constexpr auto netr_Validation_rows =
     KELTA_ROWS(netr_Validation, M(sam2), M(sam3), M(pac), M(generic), M(sam6));
-static constexpr Level netr_Validation_levels[] = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {kDefault, -1}};
+static constexpr auto netr_Validation_levels =
+    KELTA_LEVELS(netr_Validation, {2, ARM(sam2)}, {3, ARM(sam3)}, {4, ARM(pac)}, {5, ARM(generic)},
+                 {6, ARM(sam6)}, {kDefault, kEmpty});
 KELTA_UNION(netr_Validation, "netlogon.netr_Validation", T_LEVEL16, netr_Validation_levels);
