@@ -477,12 +477,10 @@ void own_member(Owners& o, const std::string& path, const Member& m, const uint8
     case Kind::blob:
         o.expect(path, load<kelta::DATA_BLOB>(p).data, holder);
         break;
-    case Kind::union_: {
-        auto arm = load<uint32_t>(p);
-        if (arm && arm <= m.type->count)
-            own_member(o, path, m.type->members[arm - 1], p, holder);
+    case Kind::union_:
+        // Each arm has a slot of its own, and whatever any slot points to must be owned.
+        own_type(o, path, m.type, p, holder);
         break;
-    }
     case Kind::intref:
         o.expect(path, load<const void*>(p), holder);
         break;
@@ -505,11 +503,8 @@ void own_member(Owners& o, const std::string& path, const Member& m, const uint8
     case Kind::unionref: {
         auto urec = load<const uint8_t*>(p);
         o.expect(path, urec, holder);
-        if (urec) {
-            auto arm = load<uint32_t>(urec);
-            if (arm && arm <= m.type->count)
-                own_member(o, path, m.type->members[arm - 1], urec, urec);
-        }
+        if (urec)
+            own_type(o, path, m.type, urec, urec);
         break;
     }
     default:
