@@ -116,14 +116,18 @@ inline void mark_arm(void* urec, int slot) {
     store<uint32_t>(urec, slot >= 0 ? uint32_t(slot) + 1 : 0);
 }
 
-// Whether arm `slot` of union record `urec` holds anything but its zero value.
+// Whether arm `slot` of union record `urec` holds anything but its zero value. Asked of every
+// other arm each time a union is packed, so read a word at a time.
 inline bool arm_filled(const Type* u, const void* urec, int slot) {
     const Member& m = u->members[slot];
     const auto* p = static_cast<const uint8_t*>(urec) + m.offset;
-    for (size_t i = 0, n = storage_size(m); i < n; i++)
-        if (p[i])
-            return true;
-    return false;
+    size_t n = storage_size(m), i = 0;
+    uint64_t any = 0;
+    for (; i + 8 <= n; i += 8)
+        any |= load<uint64_t>(p + i);
+    for (; i < n; i++)
+        any |= p[i];
+    return any != 0;
 }
 
 // An arm that union record `urec` holds other than `slot`: the marked arm, else a filled slot;
