@@ -59,17 +59,6 @@ template <class T, Shape S> constexpr size_t members_with_rows() {
     }
 }
 
-// Whether no two rows name one member and, where `ordered`, the rows follow the members'
-// definition order, as the wire form of structures and unions does. An operation's rows
-// follow its parameters' order instead, in which input and output members interleave.
-template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows, bool ordered) {
-    for (size_t i = 0; i < N; i++)
-        for (size_t j = i + 1; j < N; j++)
-            if (rows[j].offset == rows[i].offset || (ordered && rows[j].offset < rows[i].offset))
-                return false;
-    return true;
-}
-
 // The name of a row, held by value so that a refusal can carry it into the compiler's message
 // as a template argument.
 struct RowName {
@@ -81,16 +70,20 @@ constexpr RowName row_name(std::string_view name) {
     return n;
 }
 
-// An operation's rows follow its parameters, and each part of the record declares its members
-// in that order: the input rows come in the order of the `in` members, the output rows in that
-// of the `out` members, and an in-out parameter's output row right after its input row. The
-// first row out of that order, or no name.
-template <size_t N> constexpr RowName misplaced_parameter(const std::array<Member, N>& rows) {
+// The first row that names a member a row before it names too, or that breaks the order of
+// the rows, or no name. A structure's and a union's rows follow the members' definition order,
+// as their wire form does. An operation's rows follow its parameters, and each part of the
+// record declares its members in that order: the input rows come in the order of the `in`
+// members, the output rows in that of the `out` members, and an in-out parameter's output row
+// right after its input row.
+template <size_t N> constexpr RowName misplaced_row(const std::array<Member, N>& rows, Shape shape) {
     for (size_t j = 0; j < N; j++) {
         const Member& m = rows[j];
-        for (size_t i = 0; i < j; i++)
-            if ((rows[i].flags & m.flags & (F_IN | F_OUT)) && rows[i].offset > m.offset)
+        for (size_t i = 0; i < j; i++) {
+            bool compared = shape != Shape::operation || (rows[i].flags & m.flags & (F_IN | F_OUT));
+            if (rows[i].offset == m.offset || (compared && rows[i].offset > m.offset))
                 return row_name(m.name);
+        }
         if (!(m.flags & F_OUT))
             continue;
         std::string_view param = std::string_view(m.name).substr(4); // "out.x"
@@ -100,20 +93,21 @@ template <size_t N> constexpr RowName misplaced_parameter(const std::array<Membe
     }
     return {};
 }
-// Instantiated with the row that misplaces a parameter, which the compiler's message names.
-template <RowName Row> struct parameter_rows_in_order {
-    static_assert(Row.text[0] == 0, "an operation's rows follow its parameters: each part's members in their "
-                                    "order, an in-out parameter's output right after its input");
+// Instantiated with the row that misplaces a member, which the compiler's message names.
+template <RowName Row> struct rows_in_order {
+    static_assert(Row.text[0] == 0, "a member has one row, in the members' order; an operation's rows "
+                                    "follow its parameters: each part's members in their order, an in-out "
+                                    "parameter's output right after its input");
     static constexpr bool value = true;
 };
 
 // With as many rows as members and no member named twice, every member has exactly one row:
-// a member added without its row, or a row left behind, fails to compile.
+// a member added without its row, or a row left behind, fails to compile; so do rows out of
+// order, and the message names the row.
 #define KELTA_EVERY_MEMBER_HAS_A_ROW(T, shape)                                                               \
     static_assert(T##_rows.size() == ::kelta::members_with_rows<T, shape>(),                                 \
                   "every member of " #T " has a row: the rows and the members differ in number");            \
-    static_assert(::kelta::rows_apart(T##_rows, shape != ::kelta::Shape::operation),                         \
-                  #T " has two rows for one member, or rows out of the members' order")
+    static_assert(::kelta::rows_in_order<::kelta::misplaced_row(T##_rows, shape)>::value)
 
 // Inside KELTA_ROWS(Rec, ...): M(member) or M(member, "base type"), and OFF(member).
 #define KELTA_ROWS(Rec, ...)                                                                                 \
@@ -167,7 +161,6 @@ template <class T> constexpr PyName python_name_of() {
     }
 #define KELTA_OPERATION(T, opnum)                                                                            \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::operation);                                              \
-    static_assert(::kelta::parameter_rows_in_order<::kelta::misplaced_parameter(T##_rows)>::value);          \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
