@@ -92,7 +92,7 @@ enum : uint16_t {
     F_VARYING = 1 << 6,    // array is varying: maximum, 0, count; the maximum the larger of the count and
                            // .max_by()'s member
     F_INLINE = 1 << 7,     // text/bytes held in place on the wire (CSDVersion, histories)
-    F_RESULT = 1 << 8,     // the operation's status
+    F_RESULT = 1 << 8,     // the operation's status: the row of `out.result`
     F_LIST_KEEP = 1 << 9,  // list write keeps the old array (counted array / list held in record)
     F_ENUM_WIRE = 1 << 10, // integer sent as an enumeration: 2 bytes, 4 in NDR64
     F_SECRET = 1 << 11,    // printed as <redacted>; its attribute reads as ever
@@ -139,6 +139,11 @@ constexpr uint64_t items_by(Count rule, uint64_t v) {
 void side_comes_from_the_row_path();
 void base_type_repeats_what_the_row_holds();
 void number_row_names_its_base_type();
+void base_type_names_another_width_than_the_member();
+void result_comes_from_the_row_path();
+void result_is_a_status();
+void dom_sid2_is_said_by_its_flag();
+void sid2_flag_needs_a_sid_pointer();
 
 struct Member {
     const char* name;
@@ -173,11 +178,20 @@ struct Member {
         m.mask = sw_mask;
         return m;
     }
+    // F_SID2 sends a SID pointer's target with its sub-authority count before it, which is
+    // what the base type "dom_sid2" says: the flag says both.
     constexpr Member with(uint16_t f) const {
         if (f & (F_IN | F_OUT))
             side_comes_from_the_row_path();
+        if (f & F_RESULT)
+            result_comes_from_the_row_path();
         Member m = *this;
         m.flags |= f;
+        if (f & F_SID2) {
+            if (kind != Kind::pointer || !base || std::string_view(base) != "dom_sid")
+                sid2_flag_needs_a_sid_pointer();
+            m.base = "dom_sid2";
+        }
         return m;
     }
     constexpr Member counted(Count r) const {
@@ -320,16 +334,69 @@ constexpr bool is_text_kind(Kind k) {
     return k == Kind::text || k == Kind::textcell;
 }
 
+// The names that say how wide a number is, each with the kind that holds it; a kind's first
+// name is the base type its rows take unless they name an enumeration or a bit set. The
+// enumerations held wider than on the wire have no name of their own: their rows name theirs.
+struct WidthName {
+    Kind kind;
+    const char* name;
+};
+inline constexpr WidthName kWidthNames[] = {
+    {Kind::u8, "uint8"},   {Kind::u16, "uint16"},    {Kind::u32, "uint32"},        {Kind::u64, "udlong"},
+    {Kind::u64, "NTTIME"}, {Kind::hyper, "hyper"},   {Kind::u3264, "uint3264"},    {Kind::i32, "time_t"},
+    {Kind::i64, "dlong"},  {Kind::werror, "WERROR"}, {Kind::ntstatus, "NTSTATUS"},
+};
+// Whether `name` says a width: one of the names above, or "int"/"uint" and a number of bits.
+constexpr bool names_a_width(std::string_view name) {
+    for (const WidthName& w : kWidthNames)
+        if (name == w.name)
+            return true;
+    std::string_view bits = name.starts_with("uint")  ? name.substr(4)
+                            : name.starts_with("int") ? name.substr(3)
+                                                      : "";
+    return !bits.empty() && bits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+constexpr const char* width_name_of(Kind k) {
+    for (const WidthName& w : kWidthNames)
+        if (w.kind == k)
+            return w.name;
+    return nullptr;
+}
+constexpr bool width_names_kind(std::string_view name, Kind k) {
+    for (const WidthName& w : kWidthNames)
+        if (w.kind == k && name == w.name)
+            return true;
+    return false;
+}
+
+// The base type of a number row (`k` the number's kind: the member's, its items' or its
+// cell's): the width its kind says, unless the row names an enumeration or a bit set. A named
+// width must be the member's, and not the one its kind says already.
+constexpr const char* number_base(Kind k, const char* stated) {
+    const char* width = width_name_of(k);
+    if (!stated) {
+        if (!width)
+            number_row_names_its_base_type();
+        return width;
+    }
+    if (width && std::string_view(stated) == width)
+        base_type_repeats_what_the_row_holds();
+    else if (names_a_width(stated) && !width_names_kind(stated, k))
+        base_type_names_another_width_than_the_member();
+    return stated;
+}
+
 // The part of an operation that a row belongs to, as its path says: "in.x" or "out.x".
 constexpr uint16_t side_of(std::string_view path) {
     return path.starts_with("in.") ? F_IN : path.starts_with("out.") ? F_OUT : 0;
 }
 
 // The row of a member of C++ type F at `offset`, named by its path. `base`, the base type that
-// doc strings show, is said only where it tells something: a number names its own (an
-// enumeration, a bit set, NTTIME, ...), a text one other than its characters' width, a
-// SID pointer "dom_sid2". Every other row takes it from what it holds: the record's name,
-// "DATA_BLOB", or a text's width once its flags are known (`finished`).
+// doc strings show, is said only where it tells something: a number names an enumeration, a
+// bit set or NTTIME, a text one other than its characters' width. Every other row takes it
+// from what it holds: the number's width, the record's name, "DATA_BLOB", "dom_sid2" with
+// F_SID2 (`Member::with`), or a text's width once its flags are known (`finished`). An
+// operation's `out.result` is its status.
 template <class F> constexpr Member row(const char* path, uint32_t offset, const char* base = nullptr) {
     Member m{path, nullptr, offset, Kind::u8};
     m.flags = side_of(path);
@@ -371,9 +438,21 @@ template <class F> constexpr Member row(const char* path, uint32_t offset, const
         else if constexpr (k == Kind::blob)
             m.base = "DATA_BLOB";
     }
+    if (std::string_view(path) == "out.result") {
+        if (m.kind != Kind::ntstatus && m.kind != Kind::werror)
+            result_is_a_status();
+        m.flags |= F_RESULT;
+    }
+    if (base && std::string_view(base) == "dom_sid2")
+        dom_sid2_is_said_by_its_flag();
     if (base && m.base && std::string_view(base) == m.base)
         base_type_repeats_what_the_row_holds();
-    if (base)
+    if (is_integer_kind(m.kind))
+        m.base = number_base(m.kind, base);
+    else if ((m.kind == Kind::array || m.kind == Kind::fixed || m.kind == Kind::intref) &&
+             is_integer_kind(m.item))
+        m.base = number_base(m.item, base);
+    else if (base)
         m.base = base;
     else if (!m.base && !is_text_kind(m.kind))
         number_row_names_its_base_type();

@@ -1,4 +1,5 @@
 """Module start-up: constants, registered types, bases, and failure when a sibling is missing."""
+import pathlib
 import subprocess
 import sys
 import textwrap
@@ -206,3 +207,34 @@ def test_the_method_tables_are_exported_rows():
         end = rows[count]
         assert not (end.doc or end.call or end.pack or end.unpack or end.opnum or end.table)
     assert names[27] == ("SamLogon", 27)
+
+
+def attribute_docs():
+    """Every attribute of the netlogon and dorvex types, in each type's order, with the base type
+    that its doc string names: {python type name: [(attribute, base type), ...]}."""
+    docs = {}
+    path = pathlib.Path(__file__).parent / "data" / "attribute_docs.tsv"
+    for line in path.read_text().splitlines():
+        type_name, attribute, base_type = line.split("\t")
+        docs.setdefault(type_name, []).append((attribute, base_type))
+    return docs
+
+
+def test_every_attribute_names_its_base_type_in_order():
+    from kelta.dcerpc import dorvex
+    modules = {"netlogon": netlogon, "dorvex": dorvex}
+    docs = attribute_docs()
+    listed = set()
+    for module_name, module in modules.items():
+        for name in dir(module):
+            t = getattr(module, name)
+            if isinstance(t, type) and any(type(v).__name__ == "getset_descriptor" for v in vars(t).values()):
+                listed.add(f"{module_name}.{t.__name__}")
+    assert listed == set(docs)
+    for type_name, attributes in docs.items():
+        module_name, name = type_name.split(".")
+        t = getattr(modules[module_name], name)
+        got = [(k, v.__doc__) for k, v in vars(t).items() if type(v).__name__ == "getset_descriptor"]
+        want = [(a, ("KORV-generated element of type " if a == "result" else "KORV-generated element of base type ") + b)
+                for a, b in attributes]
+        assert got == want, type_name

@@ -6,9 +6,18 @@
 
 using namespace kelta;
 
+#define KELTA_MODULE "fixture"
+
+struct dom_sid {
+    uint8_t sub_auth_count;
+};
+KELTA_DESCRIBED(dom_sid)
+
 struct fixture_item {
     uint8_t key[16];
     uint32_t flags;
+    enum16 kind;
+    Ptr<dom_sid> sid;
 };
 KELTA_DESCRIBED(fixture_item)
 
@@ -20,14 +29,21 @@ struct fixture_choice {
 };
 KELTA_DESCRIBED(fixture_choice)
 
+// `state` is an in-out parameter: a member of both parts.
 struct fixture_call {
     struct {
         const char* name;
         uint32_t count;
+        uint32_t* state;
     } in;
     struct {
+        uint32_t* state;
         Array<fixture_item> items;
+#if defined(FAULT_RESULT_NOT_A_STATUS)
+        uint32_t result;
+#else
         NTSTATUS result;
+#endif
     } out;
 #if defined(FAULT_MEMBER_BESIDE_THE_PARTS)
     uint32_t stray;
@@ -35,26 +51,58 @@ struct fixture_call {
 };
 KELTA_DESCRIBED(fixture_call)
 
-#if defined(FAULT_STRUCT_MEMBER_WITHOUT_ROW)
-static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key, "uint8"));
-#elif defined(FAULT_TWO_ROWS_FOR_ONE_MEMBER)
-static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key, "uint8"), M(key, "uint8"));
-#elif defined(FAULT_ROWS_OUT_OF_ORDER)
-static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(flags, "uint32"), M(key, "uint8"));
-#elif defined(FAULT_NUMBER_WITHOUT_BASE)
-static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key, "uint8"), M(flags));
+#undef KELTA_MODULE
+
+#if defined(FAULT_TYPE_IN_ANOTHER_MODULE)
+KELTA_IN_MODULE(fixture_item, "netlogon");
 #else
-static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key, "uint8"), M(flags, "uint32"));
+KELTA_IN_MODULE(fixture_item, "fixture");
 #endif
-KELTA_STRUCT(fixture_item, "fixture.item", 0);
+
+static constexpr auto dom_sid_rows = KELTA_ROWS(dom_sid, M(sub_auth_count));
+KELTA_STRUCT(dom_sid, 0);
+
+#if defined(FAULT_STRUCT_MEMBER_WITHOUT_ROW)
+static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key), M(flags), M(kind, "fixture_Kind"));
+#elif defined(FAULT_TWO_ROWS_FOR_ONE_MEMBER)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(key), M(flags), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#elif defined(FAULT_ROWS_OUT_OF_ORDER)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(flags), M(key), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#elif defined(FAULT_NUMBER_WITHOUT_BASE)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags), M(kind), M(sid).with(F_SID2));
+#elif defined(FAULT_NUMBER_BASE_REPEATED)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags, "uint32"), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#elif defined(FAULT_NUMBER_BASE_OF_ANOTHER_WIDTH)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags, "uint16"), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#elif defined(FAULT_ITEM_BASE_OF_ANOTHER_WIDTH)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key, "uint32"), M(flags), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#elif defined(FAULT_ENUMERATION_NAMED_BY_WIDTH)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags), M(kind, "uint16"), M(sid).with(F_SID2));
+#elif defined(FAULT_SID2_BASE_WRITTEN)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags), M(kind, "fixture_Kind"), M(sid, "dom_sid2"));
+#elif defined(FAULT_SID2_FLAG_ON_ANOTHER_MEMBER)
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags).with(F_SID2), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#else
+static constexpr auto fixture_item_rows =
+    KELTA_ROWS(fixture_item, M(key), M(flags), M(kind, "fixture_Kind"), M(sid).with(F_SID2));
+#endif
+KELTA_STRUCT(fixture_item, 0);
 
 #if defined(FAULT_UNION_SLOT_WITHOUT_ROW)
 static constexpr auto fixture_choice_rows = KELTA_ROWS(fixture_choice, M(item));
 #elif defined(FAULT_RECORD_BASE_REPEATED)
-static constexpr auto fixture_choice_rows =
-    KELTA_ROWS(fixture_choice, M(item, "fixture_item"), M(number, "uint32"));
+static constexpr auto fixture_choice_rows = KELTA_ROWS(fixture_choice, M(item, "fixture_item"), M(number));
 #else
-static constexpr auto fixture_choice_rows = KELTA_ROWS(fixture_choice, M(item), M(number, "uint32"));
+static constexpr auto fixture_choice_rows = KELTA_ROWS(fixture_choice, M(item), M(number));
 #endif
 // A level names its arm by member, so only a member with a row can be one, once a level.
 #if defined(FAULT_LEVEL_NAMES_NO_ARM)
@@ -65,23 +113,36 @@ static constexpr auto fixture_choice_levels = KELTA_LEVELS(fixture_choice, {1, A
 static constexpr auto fixture_choice_levels =
     KELTA_LEVELS(fixture_choice, {1, ARM(item)}, {2, ARM(number)}, {kDefault, kEmpty});
 #endif
-KELTA_UNION(fixture_choice, "fixture.choice", 0, fixture_choice_levels);
+KELTA_UNION(fixture_choice, 0, fixture_choice_levels);
 
-// An operation's rows follow its parameters' order, which need not be the members' order.
+// An operation's rows follow its parameters: each part's members in their order, an in-out
+// parameter's output row right after its input row, the outputs of their own where they fall.
 #if defined(FAULT_PARAMETER_WITHOUT_ROW)
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.name), M(in.count, "uint32"), M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.name), M(in.count), M(in.state), M(out.state), M(out.result));
 #elif defined(FAULT_SIDE_WRITTEN)
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name).with(F_IN), M(out.items).by(OFF(in.count)),
-               M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.name).with(F_IN), M(in.count), M(in.state), M(out.state),
+               M(out.items).by(OFF(in.count)), M(out.result));
 #elif defined(FAULT_TEXT_BASE_REPEATED)
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name, "uint8").with(F_UTF8),
-               M(out.items).by(OFF(in.count)), M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.name, "uint8").with(F_UTF8), M(in.count), M(in.state), M(out.state),
+               M(out.items).by(OFF(in.count)), M(out.result));
+#elif defined(FAULT_RESULT_FLAG_WRITTEN)
+static constexpr auto fixture_call_rows =
+    KELTA_ROWS(fixture_call, M(in.name), M(in.count), M(in.state), M(out.state),
+               M(out.items).by(OFF(in.count)), M(out.result).with(F_RESULT));
+#elif defined(FAULT_PARAMETERS_OUT_OF_ORDER)
+static constexpr auto fixture_call_rows =
+    KELTA_ROWS(fixture_call, M(in.count), M(in.name), M(in.state), M(out.state),
+               M(out.items).by(OFF(in.count)), M(out.result));
+#elif defined(FAULT_IN_OUT_PARAMETER_APART)
+static constexpr auto fixture_call_rows =
+    KELTA_ROWS(fixture_call, M(in.name), M(in.count), M(out.state), M(in.state),
+               M(out.items).by(OFF(in.count)), M(out.result));
 #else
 static constexpr auto fixture_call_rows =
-    KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name), M(out.items).by(OFF(in.count)),
-               M(out.result, "NTSTATUS").with(F_RESULT));
+    KELTA_ROWS(fixture_call, M(in.name), M(in.count), M(in.state), M(out.state),
+               M(out.items).by(OFF(in.count)), M(out.result));
 #endif
-KELTA_OPERATION(fixture_call, "fixture.call", 0);
+KELTA_OPERATION(fixture_call, 0);

@@ -1,6 +1,8 @@
 #include "librpc/gen_ndr/dorvex/dorvex.h"
 
-#define KELTA_TYPE_OBJECT(T) PyTypeObject T##_Type = {};
+#define KELTA_TYPE_OBJECT(T)                                                                                 \
+    KELTA_IN_MODULE(T, "dorvex");                                                                            \
+    PyTypeObject T##_Type = {};
 DORVEX_DATA_TYPES(KELTA_TYPE_OBJECT)
 DORVEX_OPERATIONS(KELTA_TYPE_OBJECT)
 #undef KELTA_TYPE_OBJECT

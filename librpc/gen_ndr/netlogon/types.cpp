@@ -1,6 +1,8 @@
 #include "librpc/gen_ndr/netlogon/netlogon.h"
 
-#define KELTA_TYPE_OBJECT(T) PyTypeObject T##_Type = {};
+#define KELTA_TYPE_OBJECT(T)                                                                                 \
+    KELTA_IN_MODULE(T, "netlogon");                                                                          \
+    PyTypeObject T##_Type = {};
 NETLOGON_DATA_TYPES(KELTA_TYPE_OBJECT)
 NETLOGON_OPERATIONS(KELTA_TYPE_OBJECT)
 #undef KELTA_TYPE_OBJECT

@@ -3,6 +3,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 // The changed object as an entry names it: its SID held in place, or its name. On the wire
 // the arm stands alone, with no level before it (the entry's flags say which), and the name
 // is NUL-ended UTF-16 in place rather than behind a pointer.
@@ -50,3 +52,5 @@ struct netr_AcctLockStr {
     uint32_t dummy;
 };
 KELTA_DESCRIBED(netr_AcctLockStr)
+
+#undef KELTA_MODULE

@@ -5,6 +5,8 @@
 
 #include "librpc/gen_ndr/records/record.h"
 
+#define KELTA_MODULE "netlogon"
+
 using kelta::Ptr;
 
 // `flags` is stored whole: no bit is checked or masked.
@@ -60,3 +62,5 @@ struct netr_CONTROL_DATA_INFORMATION {
     uint32_t debug_level;
 };
 KELTA_DESCRIBED(netr_CONTROL_DATA_INFORMATION)
+
+#undef KELTA_MODULE

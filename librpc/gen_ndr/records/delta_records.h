@@ -6,6 +6,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_DELTA_DOMAIN {
     lsa_String domain_name;
     lsa_String oem_information;
@@ -114,3 +116,5 @@ struct netr_DELTA_DELETE_USER {
     uint32_t unknown8;
 };
 KELTA_DESCRIBED(netr_DELTA_DELETE_USER)
+
+#undef KELTA_MODULE

@@ -7,6 +7,8 @@
 #include "librpc/gen_ndr/records/policy_delta.h"
 #include "librpc/gen_ndr/records/user_delta.h"
 
+#define KELTA_MODULE "netlogon"
+
 // The changed object's record, or a modification count, or nothing (deletions carry none).
 // The three renames share one record type, and so do the two deletions of levels 20 and 21.
 struct netr_DELTA_UNION {
@@ -52,3 +54,5 @@ struct netr_DELTA_ENUM_ARRAY {
     Array<netr_DELTA_ENUM> delta_enum;
 };
 KELTA_DESCRIBED(netr_DELTA_ENUM_ARRAY)
+
+#undef KELTA_MODULE

@@ -6,6 +6,8 @@
 
 #include "librpc/gen_ndr/records/record.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace kelta {
@@ -57,24 +59,55 @@ template <class T, Shape S> constexpr size_t members_with_rows() {
     }
 }
 
-// Whether no two rows name one member and, where `ordered`, the rows follow the members'
-// definition order, as the wire form of structures and unions does. An operation's rows
-// follow its parameters' order instead, in which input and output members interleave.
-template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows, bool ordered) {
-    for (size_t i = 0; i < N; i++)
-        for (size_t j = i + 1; j < N; j++)
-            if (rows[j].offset == rows[i].offset || (ordered && rows[j].offset < rows[i].offset))
-                return false;
-    return true;
+// The name of a row, held by value so that a refusal can carry it into the compiler's message
+// as a template argument.
+struct RowName {
+    char text[48] = {};
+};
+constexpr RowName row_name(std::string_view name) {
+    RowName n;
+    name.copy(n.text, std::min(name.size(), sizeof n.text - 1));
+    return n;
 }
 
+// The first row that names a member a row before it names too, or that breaks the order of
+// the rows, or no name. A structure's and a union's rows follow the members' definition order,
+// as their wire form does. An operation's rows follow its parameters, and each part of the
+// record declares its members in that order: the input rows come in the order of the `in`
+// members, the output rows in that of the `out` members, and an in-out parameter's output row
+// right after its input row.
+template <size_t N> constexpr RowName misplaced_row(const std::array<Member, N>& rows, Shape shape) {
+    for (size_t j = 0; j < N; j++) {
+        const Member& m = rows[j];
+        for (size_t i = 0; i < j; i++) {
+            bool compared = shape != Shape::operation || (rows[i].flags & m.flags & (F_IN | F_OUT));
+            if (rows[i].offset == m.offset || (compared && rows[i].offset > m.offset))
+                return row_name(m.name);
+        }
+        if (!(m.flags & F_OUT))
+            continue;
+        std::string_view param = std::string_view(m.name).substr(4); // "out.x"
+        for (size_t i = 0; i < N; i++)
+            if ((rows[i].flags & F_IN) && std::string_view(rows[i].name).substr(3) == param && i + 1 != j)
+                return row_name(m.name);
+    }
+    return {};
+}
+// Instantiated with the row that misplaces a member, which the compiler's message names.
+template <RowName Row> struct rows_in_order {
+    static_assert(Row.text[0] == 0, "a member has one row, in the members' order; an operation's rows "
+                                    "follow its parameters: each part's members in their order, an in-out "
+                                    "parameter's output right after its input");
+    static constexpr bool value = true;
+};
+
 // With as many rows as members and no member named twice, every member has exactly one row:
-// a member added without its row, or a row left behind, fails to compile.
+// a member added without its row, or a row left behind, fails to compile; so do rows out of
+// order, and the message names the row.
 #define KELTA_EVERY_MEMBER_HAS_A_ROW(T, shape)                                                               \
     static_assert(T##_rows.size() == ::kelta::members_with_rows<T, shape>(),                                 \
                   "every member of " #T " has a row: the rows and the members differ in number");            \
-    static_assert(::kelta::rows_apart(T##_rows, shape != ::kelta::Shape::operation),                         \
-                  #T " has two rows for one member, or rows out of the members' order")
+    static_assert(::kelta::rows_in_order<::kelta::misplaced_row(T##_rows, shape)>::value)
 
 // Inside KELTA_ROWS(Rec, ...): M(member) or M(member, "base type"), and OFF(member).
 #define KELTA_ROWS(Rec, ...)                                                                                 \
@@ -92,6 +125,7 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
 struct LevelArm {
     int64_t level;
     int64_t arm;
+    const char* member = nullptr; // named in the compiler's message when it is no arm
 };
 inline constexpr int64_t kEmpty = -1;
 
@@ -128,35 +162,59 @@ constexpr std::array<Level, N> levels_of(const std::array<Member, R>& rows,
         using R = U;                                                                                         \
         return ::kelta::levels_of(U##_rows, std::to_array<::kelta::LevelArm>({__VA_ARGS__}));                \
     }()
-#define ARM(f) int64_t(offsetof(R, f))
+#define ARM(f) int64_t(offsetof(R, f)), #f
+
+// A type's Python name: its module, a dot and its own name, less a prefix that repeats the
+// module ("dorvex_SamLogon" is "dorvex.SamLogon", "lsa_String" "lsa.String").
+struct PyName {
+    char text[64] = {};
+};
+void python_name_is_too_long();
+constexpr PyName python_name(std::string_view module, std::string_view name) {
+    if (name.size() > module.size() && name.starts_with(module) && name[module.size()] == '_')
+        name.remove_prefix(module.size() + 1);
+    PyName n;
+    if (module.size() + 1 + name.size() >= sizeof n.text)
+        python_name_is_too_long();
+    size_t at = module.copy(n.text, module.size());
+    n.text[at++] = '.';
+    name.copy(n.text + at, name.size());
+    return n;
+}
+template <class T> constexpr PyName python_name_of() {
+    return python_name(described_module(static_cast<T*>(nullptr)), described_name(static_cast<T*>(nullptr)));
+}
 
 // Defines the description of T from its rows `T##_rows` (a KELTA_ROWS table), and the cache the
 // layers keep beside it.
-#define KELTA_STRUCT(T, py_name, flags)                                                                      \
+#define KELTA_STRUCT(T, flags)                                                                               \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::structure);                                              \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr ::kelta::PyName T##_py_name = ::kelta::python_name_of<T>();                             \
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
-#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags, nullptr, \
-            0, 0, T##_wire, &T##_cache                                                                       \
+#T, T##_py_name.text, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::structure, flags, \
+            nullptr, 0, 0, T##_wire, &T##_cache                                                              \
     }
-#define KELTA_UNION(T, py_name, flags, levels)                                                               \
+#define KELTA_UNION(T, flags, levels)                                                                        \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::union_);                                                 \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr ::kelta::PyName T##_py_name = ::kelta::python_name_of<T>();                             \
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
-#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags,             \
+#T, T##_py_name.text, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags,    \
             levels.data(), uint16_t(levels.size()), 0, T##_wire, &T##_cache                                  \
     }
-#define KELTA_OPERATION(T, py_name, opnum)                                                                   \
+#define KELTA_OPERATION(T, opnum)                                                                            \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::operation);                                              \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
     static constinit ::kelta::TypeCache T##_cache{};                                                         \
+    static constexpr ::kelta::PyName T##_py_name = ::kelta::python_name_of<T>();                             \
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
-#T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
-            opnum, T##_wire, &T##_cache                                                                      \
+#T, T##_py_name.text, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0,     \
+            nullptr, 0, opnum, T##_wire, &T##_cache                                                          \
     }
 
 } // namespace kelta

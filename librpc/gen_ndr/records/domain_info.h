@@ -5,6 +5,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 using kelta::u3264;
 
 struct netr_trust_extension_info {
@@ -148,3 +150,5 @@ struct netr_WorkstationInfo {
     Ptr<netr_WorkstationInformation> workstation_info;
 };
 KELTA_DESCRIBED(netr_WorkstationInfo)
+
+#undef KELTA_MODULE

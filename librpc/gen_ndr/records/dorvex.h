@@ -9,6 +9,8 @@
 #include "librpc/gen_ndr/records/siblings.h"
 #include "librpc/gen_ndr/records/validation.h"
 
+#define KELTA_MODULE "dorvex"
+
 struct dvint_TransID {
     enum16 type_hint; // id_type
     uint32_t domain_index;
@@ -90,3 +92,5 @@ struct dvint_PamAuthCrapValidation {
     netr_Validation* validation;
 };
 KELTA_DESCRIBED(dvint_PamAuthCrapValidation)
+
+#undef KELTA_MODULE

@@ -5,6 +5,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_IdentityInfo {
     lsa_String domain_name;
     uint32_t parameter_control;
@@ -56,3 +58,5 @@ struct netr_LogonLevel {
     Ptr<netr_GenericInfo> generic;
 };
 KELTA_DESCRIBED(netr_LogonLevel)
+
+#undef KELTA_MODULE

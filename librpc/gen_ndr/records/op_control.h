@@ -1,9 +1,11 @@
 // Operation records of the LogonControl calls. Each holds its inputs and its outputs, ending
-// in the status; rows list the parameters in definition order. None has an in-out
-// parameter.
+// in the status, each part in the order of the parameters, which the rows follow. None has an
+// in-out parameter.
 #pragma once
 
 #include "librpc/gen_ndr/records/control.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::WERROR;
 
@@ -50,3 +52,5 @@ struct netr_LogonControl2Ex {
     } out;
 };
 KELTA_DESCRIBED(netr_LogonControl2Ex)
+
+#undef KELTA_MODULE

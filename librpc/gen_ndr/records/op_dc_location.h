@@ -1,12 +1,13 @@
 // Operation records of domain-controller location, sites and DNS records. Each holds its
-// inputs (input-only parameters, then in-out ones) and its outputs (output-only parameters,
-// the in-out ones again, then the status); the rows list the parameters in definition
-// order.
+// inputs and its outputs, ending in the status, each part in the order of the parameters,
+// which the rows follow; an in-out parameter is in both parts.
 #pragma once
 
 #include "librpc/gen_ndr/records/secure_channel.h"
 #include "librpc/gen_ndr/records/sites.h"
 #include "librpc/gen_ndr/records/trusts.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -166,3 +167,5 @@ struct netr_DsrUpdateReadOnlyServerDnsRecords {
     } out;
 };
 KELTA_DESCRIBED(netr_DsrUpdateReadOnlyServerDnsRecords)
+
+#undef KELTA_MODULE

@@ -1,11 +1,13 @@
 // Operation records of the daemon's lookups and ID mapping: the ping, the SID, name and RID
 // lookups, the user and group enumerations, and the mapping between SIDs and Unix IDs. Each
-// holds its inputs (input-only parameters, then in-out ones) and its outputs (output-only
-// parameters, the in-out ones again, then the status); rows list the parameters in
-// definition order. Texts are UTF-8 on the wire.
+// holds its inputs and its outputs, ending in the status, each part in the order of the
+// parameters, which the rows follow; an in-out parameter is in both parts. Texts are UTF-8 on
+// the wire.
 #pragma once
 
 #include "librpc/gen_ndr/records/dorvex.h"
+
+#define KELTA_MODULE "dorvex"
 
 using kelta::NTSTATUS;
 using kelta::TextCell;
@@ -74,8 +76,7 @@ KELTA_DESCRIBED(dvint_Sids2UnixIDs)
 
 // `in.num_ids` counts all three lists, the two outputs included; nothing ties it to the
 // lists' lengths, so packing refuses a count above what a list holds, and an answer must
-// carry exactly that many items. The outputs hold `sids` (output only) before `xids`
-// (in-out), while the rows follow definition order.
+// carry exactly that many items.
 struct dvint_UnixIDs2Sids {
     struct {
         const char* domain_name;
@@ -84,8 +85,8 @@ struct dvint_UnixIDs2Sids {
         Array<unixid> xids;
     } in;
     struct {
-        Array<dom_sid> sids;
         Array<unixid> xids;
+        Array<dom_sid> sids;
         NTSTATUS result;
     } out;
 };
@@ -188,3 +189,5 @@ struct dvint_LookupRids {
     } out;
 };
 KELTA_DESCRIBED(dvint_LookupRids)
+
+#undef KELTA_MODULE

@@ -1,10 +1,12 @@
 // Operation records of the daemon's domain-controller location, machine-account check and
 // change, domain-controller ping, trusted-domain list and connection set-up. Each holds its
-// inputs and its outputs, ending in the status; rows list the parameters in definition
-// order. None has an in-out parameter. Texts are UTF-8 on the wire.
+// inputs and its outputs, ending in the status, each part in the order of the parameters,
+// which the rows follow. None has an in-out parameter. Texts are UTF-8 on the wire.
 #pragma once
 
 #include "librpc/gen_ndr/records/trusts.h"
+
+#define KELTA_MODULE "dorvex"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -78,3 +80,5 @@ struct dvint_InitConnection {
     } out;
 };
 KELTA_DESCRIBED(dvint_InitConnection)
+
+#undef KELTA_MODULE

@@ -1,9 +1,8 @@
 // Operation records of the five Netlogon calls that the daemon re-exposes under operation
 // numbers 27 to 31. They carry Netlogon data but none of the server-name, computer-name or
-// authenticator parameters of the Netlogon calls. Each holds its inputs (input-only
-// parameters, then in-out ones) and its outputs (output-only parameters, the in-out ones
-// again, then the status); rows list the parameters in definition order. Texts are UTF-16 on
-// the wire.
+// authenticator parameters of the Netlogon calls. Each holds its inputs and its outputs,
+// ending in the status, each part in the order of the parameters, which the rows follow; an
+// in-out parameter is in both parts. Texts are UTF-16 on the wire.
 #pragma once
 
 #include "librpc/gen_ndr/records/control.h"
@@ -11,6 +10,8 @@
 #include "librpc/gen_ndr/records/sendtosam.h"
 #include "librpc/gen_ndr/records/sites.h"
 #include "librpc/gen_ndr/records/validation.h"
+
+#define KELTA_MODULE "dorvex"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -82,3 +83,5 @@ struct dorvex_SendToSam {
     } out;
 };
 KELTA_DESCRIBED(dorvex_SendToSam)
+
+#undef KELTA_MODULE

@@ -1,13 +1,15 @@
 // Operation records of the daemon's PAM-style calls: plain and challenge-response
 // authentication, logoff, and the two password changes. All begin with the calling client's
-// name and process ID. Each holds its inputs and its outputs, ending in the status; rows list
-// the parameters in definition order. None has an in-out parameter. Texts are UTF-8 on the
-// wire.
+// name and process ID. Each holds its inputs and its outputs, ending in the status, each part
+// in the order of the parameters, which the rows follow. None has an in-out parameter. Texts
+// are UTF-8 on the wire.
 //
 // Passwords and the buffers that carry responses or password material are never printed.
 #pragma once
 
 #include "librpc/gen_ndr/records/dorvex.h"
+
+#define KELTA_MODULE "dorvex"
 
 using kelta::DATA_BLOB;
 using kelta::NTSTATUS;
@@ -100,3 +102,5 @@ struct dvint_PamAuthChangePassword {
     } out;
 };
 KELTA_DESCRIBED(dvint_PamAuthChangePassword)
+
+#undef KELTA_MODULE

@@ -5,48 +5,45 @@ using namespace kelta;
 
 static constexpr auto netr_LogonUasLogon_rows =
     KELTA_ROWS(netr_LogonUasLogon, M(in.server_name), M(in.account_name).with(F_REQUIRED),
-               M(in.workstation).with(F_REQUIRED), M(out.info), M(out.result, "WERROR").with(F_RESULT));
-KELTA_OPERATION(netr_LogonUasLogon, "netlogon.netr_LogonUasLogon", 0);
+               M(in.workstation).with(F_REQUIRED), M(out.info), M(out.result));
+KELTA_OPERATION(netr_LogonUasLogon, 0);
 
-static constexpr auto netr_LogonUasLogoff_rows = KELTA_ROWS(
-    netr_LogonUasLogoff, M(in.server_name), M(in.account_name).with(F_REQUIRED),
-    M(in.workstation).with(F_REQUIRED), M(out.info).with(F_REQUIRED), M(out.result, "WERROR").with(F_RESULT));
-KELTA_OPERATION(netr_LogonUasLogoff, "netlogon.netr_LogonUasLogoff", 1);
+static constexpr auto netr_LogonUasLogoff_rows =
+    KELTA_ROWS(netr_LogonUasLogoff, M(in.server_name), M(in.account_name).with(F_REQUIRED),
+               M(in.workstation).with(F_REQUIRED), M(out.info).with(F_REQUIRED), M(out.result));
+KELTA_OPERATION(netr_LogonUasLogoff, 1);
 
 static constexpr auto netr_LogonSamLogon_rows = KELTA_ROWS(
     netr_LogonSamLogon, M(in.server_name), M(in.computer_name), M(in.credential), M(in.return_authenticator),
     M(out.return_authenticator), M(in.logon_level, "netr_LogonInfoClass"),
-    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level, "uint16").with(F_ENUM_WIRE),
-    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative, "uint8"),
-    M(out.result, "NTSTATUS").with(F_RESULT));
-KELTA_OPERATION(netr_LogonSamLogon, "netlogon.netr_LogonSamLogon", 2);
+    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level).with(F_ENUM_WIRE),
+    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative), M(out.result));
+KELTA_OPERATION(netr_LogonSamLogon, 2);
 
-static constexpr auto netr_LogonSamLogoff_rows = KELTA_ROWS(
-    netr_LogonSamLogoff, M(in.server_name), M(in.computer_name), M(in.credential), M(in.return_authenticator),
-    M(out.return_authenticator), M(in.logon_level, "netr_LogonInfoClass"),
-    M(in.logon).on(OFF(in.logon_level)), M(out.result, "NTSTATUS").with(F_RESULT));
-KELTA_OPERATION(netr_LogonSamLogoff, "netlogon.netr_LogonSamLogoff", 3);
+static constexpr auto netr_LogonSamLogoff_rows =
+    KELTA_ROWS(netr_LogonSamLogoff, M(in.server_name), M(in.computer_name), M(in.credential),
+               M(in.return_authenticator), M(out.return_authenticator),
+               M(in.logon_level, "netr_LogonInfoClass"), M(in.logon).on(OFF(in.logon_level)), M(out.result));
+KELTA_OPERATION(netr_LogonSamLogoff, 3);
 
 static constexpr auto netr_NetrLogonSendToSam_rows =
     KELTA_ROWS(netr_NetrLogonSendToSam, M(in.server_name), M(in.computer_name).with(F_REQUIRED),
                M(in.credential).with(F_REQUIRED), M(out.return_authenticator).with(F_REQUIRED),
-               M(in.opaque_buffer, "uint8").by(OFF(in.buffer_len)).with(F_REQUIRED),
-               M(in.buffer_len, "uint32").with(F_HIDDEN), M(out.result, "NTSTATUS").with(F_RESULT));
-KELTA_OPERATION(netr_NetrLogonSendToSam, "netlogon.netr_NetrLogonSendToSam", 32);
+               M(in.opaque_buffer).by(OFF(in.buffer_len)).with(F_REQUIRED), M(in.buffer_len).with(F_HIDDEN),
+               M(out.result));
+KELTA_OPERATION(netr_NetrLogonSendToSam, 32);
 
 static constexpr auto netr_LogonSamLogonEx_rows = KELTA_ROWS(
     netr_LogonSamLogonEx, M(in.server_name), M(in.computer_name), M(in.logon_level, "netr_LogonInfoClass"),
-    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level, "uint16").with(F_ENUM_WIRE),
-    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative, "uint8"),
-    M(in.flags, "netr_LogonSamLogon_flags"), M(out.flags, "netr_LogonSamLogon_flags"),
-    M(out.result, "NTSTATUS").with(F_RESULT));
-KELTA_OPERATION(netr_LogonSamLogonEx, "netlogon.netr_LogonSamLogonEx", 39);
+    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level).with(F_ENUM_WIRE),
+    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative),
+    M(in.flags, "netr_LogonSamLogon_flags"), M(out.flags, "netr_LogonSamLogon_flags"), M(out.result));
+KELTA_OPERATION(netr_LogonSamLogonEx, 39);
 
 static constexpr auto netr_LogonSamLogonWithFlags_rows = KELTA_ROWS(
     netr_LogonSamLogonWithFlags, M(in.server_name), M(in.computer_name), M(in.credential),
     M(in.return_authenticator), M(out.return_authenticator), M(in.logon_level, "netr_LogonInfoClass"),
-    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level, "uint16").with(F_ENUM_WIRE),
-    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative, "uint8"),
-    M(in.flags, "netr_LogonSamLogon_flags"), M(out.flags, "netr_LogonSamLogon_flags"),
-    M(out.result, "NTSTATUS").with(F_RESULT));
-KELTA_OPERATION(netr_LogonSamLogonWithFlags, "netlogon.netr_LogonSamLogonWithFlags", 45);
+    M(in.logon).on(OFF(in.logon_level)), M(in.validation_level).with(F_ENUM_WIRE),
+    M(out.validation).on(OFF(in.validation_level)), M(out.authoritative),
+    M(in.flags, "netr_LogonSamLogon_flags"), M(out.flags, "netr_LogonSamLogon_flags"), M(out.result));
+KELTA_OPERATION(netr_LogonSamLogonWithFlags, 45);

@@ -1,13 +1,15 @@
 // Operation records of the logon calls: UAS logon and logoff, SAM logon and logoff in their
-// three forms, and the opaque message for the account database. Each holds its inputs
-// (input-only parameters, then in-out ones) and its outputs (output-only parameters, the
-// in-out ones again, then the status); rows list the parameters in definition order.
+// three forms, and the opaque message for the account database. Each holds its inputs and its
+// outputs, ending in the status, each part in the order of the parameters, which the rows
+// follow; an in-out parameter is in both parts.
 #pragma once
 
 #include "librpc/gen_ndr/records/logon.h"
 #include "librpc/gen_ndr/records/secure_channel.h"
 #include "librpc/gen_ndr/records/uas.h"
 #include "librpc/gen_ndr/records/validation.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -46,15 +48,15 @@ struct netr_LogonSamLogon {
         const char* server_name;
         const char* computer_name;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         enum16 logon_level;
         netr_LogonLevel* logon;
         uint16_t validation_level;
-        Ptr<netr_Authenticator> return_authenticator;
     } in;
     struct {
+        Ptr<netr_Authenticator> return_authenticator;
         netr_Validation* validation;
         uint8_t* authoritative;
-        Ptr<netr_Authenticator> return_authenticator;
         NTSTATUS result;
     } out;
 };
@@ -67,9 +69,9 @@ struct netr_LogonSamLogoff {
         const char* server_name;
         const char* computer_name;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         enum16 logon_level;
         netr_LogonLevel logon;
-        Ptr<netr_Authenticator> return_authenticator;
     } in;
     struct {
         Ptr<netr_Authenticator> return_authenticator;
@@ -117,18 +119,20 @@ struct netr_LogonSamLogonWithFlags {
         const char* server_name;
         const char* computer_name;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         enum16 logon_level;
         netr_LogonLevel* logon;
         uint16_t validation_level;
-        Ptr<netr_Authenticator> return_authenticator;
         uint32_t* flags;
     } in;
     struct {
+        Ptr<netr_Authenticator> return_authenticator;
         netr_Validation* validation;
         uint8_t* authoritative;
-        Ptr<netr_Authenticator> return_authenticator;
         uint32_t* flags;
         NTSTATUS result;
     } out;
 };
 KELTA_DESCRIBED(netr_LogonSamLogonWithFlags)
+
+#undef KELTA_MODULE

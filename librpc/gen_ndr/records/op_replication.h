@@ -1,11 +1,13 @@
-// Operation records of account-database replication. Each holds its inputs (input-only
-// parameters, then in-out ones) and its outputs (output-only parameters, the in-out ones
-// again, then the status); the rows list the parameters in definition order.
+// Operation records of account-database replication. Each holds its inputs and its outputs,
+// ending in the status, each part in the order of the parameters, which the rows follow; an
+// in-out parameter is in both parts.
 #pragma once
 
 #include "librpc/gen_ndr/records/changelog.h"
 #include "librpc/gen_ndr/records/deltas.h"
 #include "librpc/gen_ndr/records/secure_channel.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -15,15 +17,15 @@ struct netr_DatabaseDeltas {
         const char* logon_server;
         const char* computername;
         Ptr<netr_Authenticator> credential;
-        uint32_t database_id;
-        uint32_t preferredmaximumlength;
         Ptr<netr_Authenticator> return_authenticator;
+        uint32_t database_id;
         uint64_t* sequence_num;
+        uint32_t preferredmaximumlength;
     } in;
     struct {
-        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         Ptr<netr_Authenticator> return_authenticator;
         uint64_t* sequence_num;
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         NTSTATUS result;
     } out;
 };
@@ -34,15 +36,15 @@ struct netr_DatabaseSync {
         const char* logon_server;
         const char* computername;
         Ptr<netr_Authenticator> credential;
-        uint32_t database_id;
-        uint32_t preferredmaximumlength;
         Ptr<netr_Authenticator> return_authenticator;
+        uint32_t database_id;
         uint32_t* sync_context;
+        uint32_t preferredmaximumlength;
     } in;
     struct {
-        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         Ptr<netr_Authenticator> return_authenticator;
         uint32_t* sync_context;
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         NTSTATUS result;
     } out;
 };
@@ -55,18 +57,18 @@ struct netr_AccountDeltas {
         const char* logon_server;
         const char* computername;
         netr_Authenticator credential;
+        Ptr<netr_Authenticator> return_authenticator;
         netr_UAS_INFO_0 uas;
         uint32_t count;
         uint32_t level;
         uint32_t buffersize;
-        Ptr<netr_Authenticator> return_authenticator;
     } in;
     struct {
+        Ptr<netr_Authenticator> return_authenticator;
         Ptr<netr_AccountBuffer> buffer;
         uint32_t* count_returned;
         uint32_t* total_entries;
         Ptr<netr_UAS_INFO_0> recordid;
-        Ptr<netr_Authenticator> return_authenticator;
         NTSTATUS result;
     } out;
 };
@@ -77,18 +79,18 @@ struct netr_AccountSync {
         const char* logon_server;
         const char* computername;
         netr_Authenticator credential;
+        Ptr<netr_Authenticator> return_authenticator;
         uint32_t reference;
         uint32_t level;
         uint32_t buffersize;
-        Ptr<netr_Authenticator> return_authenticator;
         Ptr<netr_UAS_INFO_0> recordid;
     } in;
     struct {
+        Ptr<netr_Authenticator> return_authenticator;
         Ptr<netr_AccountBuffer> buffer;
         uint32_t* count_returned;
         uint32_t* total_entries;
         uint32_t* next_reference;
-        Ptr<netr_Authenticator> return_authenticator;
         Ptr<netr_UAS_INFO_0> recordid;
         NTSTATUS result;
     } out;
@@ -100,16 +102,16 @@ struct netr_DatabaseSync2 {
         const char* logon_server;
         const char* computername;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         uint32_t database_id;
         enum16 restart_state; // SyncStateEnum
-        uint32_t preferredmaximumlength;
-        Ptr<netr_Authenticator> return_authenticator;
         uint32_t* sync_context;
+        uint32_t preferredmaximumlength;
     } in;
     struct {
-        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         Ptr<netr_Authenticator> return_authenticator;
         uint32_t* sync_context;
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         NTSTATUS result;
     } out;
 };
@@ -123,15 +125,17 @@ struct netr_DatabaseRedo {
         const char* logon_server;
         const char* computername;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         netr_ChangeLogEntry change_log_entry;
         uint32_t change_log_entry_size;
-        Ptr<netr_Authenticator> return_authenticator;
     } in;
     struct {
-        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         Ptr<netr_Authenticator> return_authenticator;
+        PtrCell<netr_DELTA_ENUM_ARRAY> delta_enum_array;
         NTSTATUS result;
     } out;
 };
 KELTA_DESCRIBED(netr_DatabaseRedo)
 KELTA_WIRE_FORM(netr_DatabaseRedo)
+
+#undef KELTA_MODULE

@@ -1,11 +1,13 @@
-// Operation records of the secure channel. Each holds its inputs (input-only parameters,
-// then in-out ones) and its outputs (output-only parameters, the in-out ones again, then the
-// status); rows list the parameters in definition order.
+// Operation records of the secure channel. Each holds its inputs and its outputs, ending in
+// the status, each part in the order of the parameters, which the rows follow; an in-out
+// parameter is in both parts.
 #pragma once
 
 #include "librpc/gen_ndr/records/domain_info.h"
 #include "librpc/gen_ndr/records/secure_channel.h"
 #include "librpc/gen_ndr/records/trusts.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -81,12 +83,12 @@ struct netr_LogonGetCapabilities {
         const char* server_name;
         const char* computer_name;
         Ptr<netr_Authenticator> credential;
-        uint32_t query_level;
         Ptr<netr_Authenticator> return_authenticator;
+        uint32_t query_level;
     } in;
     struct {
-        netr_Capabilities* capabilities;
         Ptr<netr_Authenticator> return_authenticator;
+        netr_Capabilities* capabilities;
         NTSTATUS result;
     } out;
 };
@@ -103,8 +105,8 @@ struct netr_ServerAuthenticate3 {
     } in;
     struct {
         Ptr<netr_Credential> return_credentials;
-        uint32_t* rid;
         uint32_t* negotiate_flags;
+        uint32_t* rid;
         NTSTATUS result;
     } out;
 };
@@ -117,13 +119,13 @@ struct netr_LogonGetDomainInfo {
         const char* server_name;
         const char* computer_name;
         Ptr<netr_Authenticator> credential;
+        Ptr<netr_Authenticator> return_authenticator;
         uint32_t level;
         netr_WorkstationInfo* query;
-        Ptr<netr_Authenticator> return_authenticator;
     } in;
     struct {
-        netr_DomainInfo* info;
         Ptr<netr_Authenticator> return_authenticator;
+        netr_DomainInfo* info;
         NTSTATUS result;
     } out;
 };
@@ -196,3 +198,5 @@ struct netr_ServerGetTrustInfo {
     } out;
 };
 KELTA_DESCRIBED(netr_ServerGetTrustInfo)
+
+#undef KELTA_MODULE

@@ -1,10 +1,12 @@
-// Operation records of the trust queries, and of the operation number 47 that carries
-// nothing. Each holds its inputs and its outputs, ending in the status; the rows list
-// the parameters in definition order. No parameter of this group is in-out.
+// Operation records of the trust queries, and of the operation number 47 that carries nothing.
+// Each holds its inputs and its outputs, ending in the status, each part in the order of the
+// parameters, which the rows follow. No parameter of this group is in-out.
 #pragma once
 
 #include "librpc/gen_ndr/records/secure_channel.h"
 #include "librpc/gen_ndr/records/trusts.h"
+
+#define KELTA_MODULE "netlogon"
 
 using kelta::NTSTATUS;
 using kelta::PtrCell;
@@ -93,3 +95,5 @@ struct netr_Unused47 {
     } out;
 };
 KELTA_DESCRIBED(netr_Unused47)
+
+#undef KELTA_MODULE

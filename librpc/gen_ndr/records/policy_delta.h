@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_QUOTA_LIMITS {
     uint32_t pagedpoollimit;
     uint32_t nonpagedpoollimit;
@@ -107,3 +109,5 @@ struct netr_DELTA_SECRET {
     uint32_t unknown8;
 };
 KELTA_DESCRIBED(netr_DELTA_SECRET)
+
+#undef KELTA_MODULE

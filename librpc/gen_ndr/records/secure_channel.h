@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_Credential {
     uint8_t data[8];
 };
@@ -40,3 +42,5 @@ struct netr_Capabilities {
     uint32_t server_capabilities;
 };
 KELTA_DESCRIBED(netr_Capabilities)
+
+#undef KELTA_MODULE

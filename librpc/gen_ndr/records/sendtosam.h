@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_SendToSamResetBadPasswordCount {
     GUID guid;
 };
@@ -25,3 +27,5 @@ struct netr_SendToSamBase {
     netr_SendToSamMessage message;
 };
 KELTA_DESCRIBED(netr_SendToSamBase)
+
+#undef KELTA_MODULE

@@ -12,9 +12,14 @@ using kelta::enum16;
 using kelta::hyper;
 using kelta::Ptr;
 
+#define KELTA_MODULE "misc"
+
 KELTA_DESCRIBED(GUID)
 KELTA_WIRE_FORM(GUID)
 KELTA_DESCRIBED(ndr_syntax_id)
+
+#undef KELTA_MODULE
+#define KELTA_MODULE "security"
 
 struct dom_sid {
     uint8_t sid_rev_num;
@@ -31,11 +36,17 @@ struct sec_desc_buf {
 };
 KELTA_DESCRIBED(sec_desc_buf)
 
+#undef KELTA_MODULE
+#define KELTA_MODULE "idmap"
+
 struct unixid {
     uint32_t id;
     enum16 type;
 };
 KELTA_DESCRIBED(unixid)
+
+#undef KELTA_MODULE
+#define KELTA_MODULE "samr"
 
 struct samr_Password {
     uint8_t data[16];
@@ -69,6 +80,9 @@ struct samr_DomInfo1 {
     int64_t min_password_age;
 };
 KELTA_DESCRIBED(samr_DomInfo1)
+
+#undef KELTA_MODULE
+#define KELTA_MODULE "lsa"
 
 // Counted UTF-16 strings: length and size go on the wire, worked out from the text.
 struct lsa_String {
@@ -168,3 +182,5 @@ struct lsa_ForestTrustInformation {
     Array<lsa_ForestTrustEntry> entries;
 };
 KELTA_DESCRIBED(lsa_ForestTrustInformation)
+
+#undef KELTA_MODULE

@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 // One socket address as raw bytes; the count follows the array it counts.
 struct netr_DsRAddress {
     Array<uint8_t> buffer;
@@ -50,3 +52,5 @@ struct NL_DNS_NAME_INFO_ARRAY {
     Array<NL_DNS_NAME_INFO> names;
 };
 KELTA_DESCRIBED(NL_DNS_NAME_INFO_ARRAY)
+
+#undef KELTA_MODULE

@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 // count counts both data and entries; entry_count is a plain number that counts nothing.
 struct netr_TrustInfo {
     uint32_t count;
@@ -51,3 +53,5 @@ struct netr_Blob {
     Array<uint8_t> data;
 };
 KELTA_DESCRIBED(netr_Blob)
+
+#undef KELTA_MODULE

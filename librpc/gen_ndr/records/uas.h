@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/record.h"
 
+#define KELTA_MODULE "netlogon"
+
 // The time_t members are signed: a stored -1 reads -1. `password_age` between them is
 // unsigned, and `logon_count` is 32 bits here but 16 in netr_UasLogoffInfo.
 struct netr_UasInfo {
@@ -31,3 +33,5 @@ struct netr_UasLogoffInfo {
     uint16_t logon_count;
 };
 KELTA_DESCRIBED(netr_UasLogoffInfo)
+
+#undef KELTA_MODULE

@@ -4,6 +4,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 // The account's private data as the server encrypted it: the bytes are secret, their count
 // is DataLength, and the flag says how they were protected.
 struct netr_USER_PRIVATE_INFO {
@@ -54,3 +56,5 @@ struct netr_DELTA_USER {
     uint32_t unknown8;
 };
 KELTA_DESCRIBED(netr_DELTA_USER)
+
+#undef KELTA_MODULE

@@ -5,6 +5,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 // One key: the 16-byte hash with its length, size and flags.
 struct netr_USER_KEY16 {
     uint16_t length;
@@ -47,3 +49,5 @@ struct netr_USER_KEYS {
     netr_USER_KEY_UNION keys;
 };
 KELTA_DESCRIBED(netr_USER_KEYS)
+
+#undef KELTA_MODULE

@@ -5,6 +5,8 @@
 
 #include "librpc/gen_ndr/records/siblings.h"
 
+#define KELTA_MODULE "netlogon"
+
 struct netr_UserSessionKey {
     uint8_t key[16];
 };
@@ -118,3 +120,5 @@ struct netr_Validation {
     Ptr<netr_SamInfo6> sam6;
 };
 KELTA_DESCRIBED(netr_Validation)
+
+#undef KELTA_MODULE

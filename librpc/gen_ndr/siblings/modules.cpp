@@ -54,6 +54,17 @@ IDMAP_TYPES(KELTA_SIBLING)
 SAMR_TYPES(KELTA_SIBLING)
 LSA_TYPES(KELTA_SIBLING)
 
+#define KELTA_MISC(T, finish) KELTA_IN_MODULE(T, "misc");
+#define KELTA_SECURITY(T, finish) KELTA_IN_MODULE(T, "security");
+#define KELTA_IDMAP(T, finish) KELTA_IN_MODULE(T, "idmap");
+#define KELTA_SAMR(T, finish) KELTA_IN_MODULE(T, "samr");
+#define KELTA_LSA(T, finish) KELTA_IN_MODULE(T, "lsa");
+MISC_TYPES(KELTA_MISC)
+SECURITY_TYPES(KELTA_SECURITY)
+IDMAP_TYPES(KELTA_IDMAP)
+SAMR_TYPES(KELTA_SAMR)
+LSA_TYPES(KELTA_LSA)
+
 const TypeEntry misc_types[] = {MISC_TYPES(KELTA_ENTRY)};
 const TypeEntry security_types[] = {SECURITY_TYPES(KELTA_ENTRY)};
 const TypeEntry idmap_types[] = {IDMAP_TYPES(KELTA_ENTRY)};
