@@ -48,7 +48,7 @@ wrote_below "$default_prefix"
 site=$("$python" -c '
 import sys
 print("\n".join(p for p in sys.path if p.startswith(sys.argv[1].rstrip("/") + "/")))' "$default_prefix" |
-    while read -r dir; do [ -d "$root$dir/kelta" ] && echo "$dir"; done)
+    while read -r dir; do if [ -d "$root$dir/kelta" ]; then echo "$dir"; fi; done)
 [ -n "$site" ] || fail "the package is in no folder that $python searches below $default_prefix"
 imports_from "$root$site"
 
