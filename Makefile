@@ -3,11 +3,14 @@
 # make sanitize       the same tests against an ASan/UBSan build in build-san/
 # make format-check   fail if any C++ source is not clang-format clean
 # make format         reformat the C++ sources in place
-# make install        install into the system interpreter's dist-packages (honours DESTDIR)
+# make install        install below PREFIX (default /usr/local), where Debian's interpreter
+#                     finds it; honours DESTDIR
 # make clean
 # (more targets below: demo, test-arm, tidy, install-check, bench, fuzz)
 
 PYTHON  := /usr/bin/python3
+DEFAULT_PREFIX := /usr/local
+PREFIX  ?= $(DEFAULT_PREFIX)
 BUILD   := build
 SANBLD  := build-san
 CXXDIRS := rows librpc host tests bench fuzz
@@ -24,10 +27,8 @@ CMAKE_ARGS := -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DKELTA_WERROR=$(WERROR)
 run_ctest = ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(shell nproc)
 
 # Runs pytest and turns "no tests collected" (exit 5) into an explicit failure.
-# PYTHONSAFEPATH keeps the source folder kelta/ (no extension modules in it)
-# from shadowing the built package when run from the top of the tree.
 define run_pytest
-	@rc=0; PYTHONSAFEPATH=1 $(1) $(PYTHON) -m pytest -q $(2) tests || rc=$$?; \
+	@rc=0; $(1) $(PYTHON) -m pytest -q $(2) tests || rc=$$?; \
 	if [ $$rc -eq 5 ]; then echo "pytest collected no tests under tests/" >&2; fi; \
 	exit $$rc
 endef
@@ -72,7 +73,7 @@ format:
 	@$(if $(CXX_SOURCES),clang-format -i $(CXX_SOURCES),true)
 
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANBLD)
@@ -82,7 +83,7 @@ clean:
 demo:
 	bash tools/install-deps.sh
 	$(MAKE) --no-print-directory build
-	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py
+	PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py
 
 # ---- 32-bit ARM ------------------------------------------------------------
 # make test-arm       cross-build for armhf into build-arm/ and run the same
@@ -112,21 +113,18 @@ test-arm: deps
 tidy: build
 	find librpc host -name '*.cpp' | xargs -P $$(nproc) -n 4 clang-tidy -p $(BUILD) --quiet
 
-# make install-check  install into a scratch DESTDIR and import from there, from another
-#                     folder, with nothing of the build tree on any path
+# make install-check  install with the default PREFIX into a scratch DESTDIR and with a chosen
+#                     PREFIX, and import each copy from another folder, with nothing of the
+#                     build tree on any path
 .PHONY: install-check
 install-check: build
-	@d=$$(mktemp -d) && trap 'rm -rf "$$d"' EXIT && \
-	$(MAKE) --no-print-directory install DESTDIR="$$d" >/dev/null && \
-	! readelf -d "$$d"/usr/lib/python3/dist-packages/kelta/dcerpc/libkelta.so | grep -q "PATH.*$(CURDIR)" && \
-	cd / && PYTHONPATH="$$d/usr/lib/python3/dist-packages" $(PYTHON) -c \
-	    'import kelta.dcerpc.netlogon as n, kelta.dcerpc.dorvex as d; assert n.__file__.startswith("'"$$d"'"); print("installed package imports from", n.__file__)'
+	bash tools/install-check.sh $(PYTHON) $(BUILD) $(DEFAULT_PREFIX)
 
 # make bench          build, then print one table of what records and calls cost beside plain
 #                     Python doing the same (never fails on a ratio; prints target and verdict)
 .PHONY: bench
 bench: build
-	PYTHONSAFEPATH=1 PYTHONPATH=$(BUILD)/python $(PYTHON) bench/bench.py
+	PYTHONPATH=$(BUILD)/python $(PYTHON) bench/bench.py
 
 # ---- fuzzing ----------------------------------------------------------------
 # make fuzz           build the fuzzers (clang, libFuzzer, ASan, UBSan; no Python), replay

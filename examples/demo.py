@@ -10,7 +10,7 @@ name it does not know, and stops the daemon by its pid.
 
     make demo
 or, with the package built:
-    PYTHONPATH=build/python python3 examples/demo.py
+    PYTHONPATH=build/python /usr/bin/python3 examples/demo.py
 """
 import os
 import secrets

@@ -24,7 +24,7 @@ record's out_ attributes and result are filled, and __ndr_pack_out__ gives the
 answer.
 
 Run it with the built package on the path:
-    PYTHONPATH=build/python python3 examples/standin_daemon.py [--port-file FILE]
+    PYTHONPATH=build/python /usr/bin/python3 examples/standin_daemon.py [--port-file FILE]
 It prints one start-up line naming its port and pid (and writes the port to
 FILE), and exits on SIGTERM, when its standard input closes, or after
 --lifetime seconds.

@@ -19,7 +19,7 @@ record's out_ attributes and result are filled, and __ndr_pack_out__ gives the
 answer.
 
 Run it with the built package on the path:
-    PYTHONPATH=build/python python3 examples/standin_dc.py [--port-file FILE]
+    PYTHONPATH=build/python /usr/bin/python3 examples/standin_dc.py [--port-file FILE]
 It prints one start-up line naming its ports (and writes "NETLOGON_PORT
 MAPPER_PORT" to FILE, 0 for no mapper: port 135 needs root), and exits when its
 standard input closes or after --lifetime seconds.

@@ -105,20 +105,21 @@ def test_a_union_record_made_inside_the_record_its_arm_points_to_is_freed():
         """)
 
 
-@pytest.mark.xfail(raises=Fault, strict=True, reason="open: two records pointing into each other")
-def test_two_operation_records_pointing_into_each_other_are_freed():
-    # walk seed 173: each record links the other's pointer target, a cycle of talloc
-    # references that nothing breaks once the records and the views of them are gone.
+@pytest.mark.parametrize("ring", [2, 3])
+def test_records_pointing_into_each_other_in_a_ring_are_freed(ring):
+    # walk seed 173 (a ring of two): each record links the allocation that the next one's view
+    # lies in, a loop of talloc references that nothing breaks once the records and the views
+    # are gone. The links along the ring are taken; the one that would close it must be refused
+    # or be freed, however long the ring.
     assert_nothing_kept("""
         def one_round():
-            a = netlogon.netr_AccountDeltas()
-            b = netlogon.netr_AccountDeltas()
-            into_a, into_b = a.in_uas, b.in_credential
+            ops = [netlogon.netr_AccountDeltas() for _ in range(%d)]
+            views = [op.in_uas for op in ops]  # each lies in its record and keeps it
+            for i in range(1, len(ops)):
+                ops[i].out_recordid = views[i - 1]  # record i points into record i - 1
             try:
-                b.out_recordid = into_a
-                a.in_return_authenticator = into_b
-            except (TypeError, ValueError):
+                ops[0].in_return_authenticator = ops[-1].in_credential
+            except ValueError:
                 pass
-            del a, b
-            del into_a, into_b
-        """)
+            del ops, views
+        """ % ring)

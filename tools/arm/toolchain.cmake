@@ -46,8 +46,8 @@ set(ENV{PKG_CONFIG_LIBDIR}
 unset(ENV{PKG_CONFIG_PATH})
 
 # The interpreter the tests run is the root's, under qemu. Configuring asks it
-# for the extension suffix (.cpython-311-arm-linux-gnueabihf.so) and the
-# install directory, so both are the target's rather than the build machine's.
+# for the extension suffix (.cpython-311-arm-linux-gnueabihf.so), so that it is
+# the target's rather than the build machine's.
 # FindPython, when cross-compiling, asks no interpreter (so Python3_SOABI stays
 # empty) and would take the first pythonX.Y-config on PATH, the build
 # machine's; naming the headers and library outright stops that search.
@@ -58,7 +58,3 @@ set(Python3_EXECUTABLE "${_kelta_arm_python}" CACHE FILEPATH "armhf Python 3.11 
 set(Python3_INCLUDE_DIR "${KELTA_ARM_SYSROOT}/usr/include/python3.11" CACHE PATH "armhf Python headers")
 set(Python3_LIBRARY "${KELTA_ARM_SYSROOT}/usr/lib/arm-linux-gnueabihf/libpython3.11.so" CACHE FILEPATH
     "armhf libpython; extension modules do not link it")
-
-# `cmake --install` (with DESTDIR) lays the package out as the target sees it,
-# not at the root's path on the build machine that the interpreter reports.
-set(KELTA_PYTHON_INSTALL_DIR /usr/lib/python3/dist-packages CACHE PATH "Directory that receives the kelta package")

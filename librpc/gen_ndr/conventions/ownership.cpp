@@ -5,19 +5,61 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace kelta {
 
 namespace {
 constexpr int kGroupWidth = 32;
 
-// A link from an allocation to one of its own ancestors is a cycle: the ancestor would
-// own what keeps it alive, and talloc could free neither. Such a write is refused.
+// A search from one allocation through all it keeps alive: its children, what their
+// references aim at, their children, and so on; each allocation a reference aims at is
+// searched once.
+struct Reach {
+    const std::vector<const void*>& wanted; // found when a reference aims at one of these
+    std::unordered_set<const void*> seen;
+    std::vector<const void*> todo;
+    bool found = false;
+};
+
+void note_reference(const void* ptr, int, int, int is_ref, void* data) {
+    auto* r = static_cast<Reach*>(data);
+    if (!is_ref || r->found)
+        return;
+    if (std::find(r->wanted.begin(), r->wanted.end(), ptr) != r->wanted.end())
+        r->found = true;
+    else if (r->seen.insert(ptr).second)
+        r->todo.push_back(ptr);
+}
+
+// A link from `holder` to `target` must not close a loop of allocations that keep each other
+// alive, for talloc would free none of them once nothing else holds them. It does when
+// `target` is `holder` or an ancestor of it, or when what `target` keeps alive references
+// `holder` or an ancestor (two records that point into each other). Such a write is refused.
+// Only a referenced ancestor can be reached through a reference, so the search, which walks
+// all that `target` keeps alive, is made only when there is one.
 bool refused_cycle(const void* holder, const void* target) {
-    if (!talloc_is_parent(holder, target))
+    std::vector<const void*> referenced;
+    for (const void* up = holder; up; up = talloc_parent(up)) {
+        if (up == target) {
+            PyErr_SetString(PyExc_ValueError, "a record cannot point to what it lies in");
+            return true;
+        }
+        if (talloc_reference_count(up) > 0)
+            referenced.push_back(up);
+    }
+    if (referenced.empty())
         return false;
-    PyErr_SetString(PyExc_ValueError, "a record cannot point to what it lies in");
-    return true;
+    Reach reach{referenced, {}, {}};
+    for (const void* next = target; next && !reach.found;) {
+        talloc_report_depth_cb(next, 0, -1, note_reference, &reach);
+        next = reach.todo.empty() ? nullptr : reach.todo.back();
+        if (next)
+            reach.todo.pop_back();
+    }
+    if (reach.found)
+        PyErr_SetString(PyExc_ValueError, "a record cannot point to what points back into it");
+    return reach.found;
 }
 } // namespace
 

@@ -19,7 +19,8 @@ class Linker {
     Linker(TALLOC_CTX* holder, const char* tag) : holder_(holder), tag_(tag) {}
     // A link to `target` (the start of an allocation). Nothing to do for null or for the
     // holder itself. False with the Python exception set: out of memory, or ValueError when
-    // `target` is an ancestor of the holder (a cycle that could never be freed).
+    // the link would close a loop that could never be freed (`target` is an ancestor of the
+    // holder, or keeps alive what references the holder or an ancestor).
     bool link(const void* target);
     // Links everything that the record `src` of type `t` points to: what a copy of it by
     // value will point to. The copy then needs no link to the record it came from.
