@@ -1,6 +1,9 @@
 // A record file that compiles as it stands; each FAULT_* definition adds one fault that the
-// row format must refuse at compile time (tests/CMakeLists.txt lists the refusals).
+// row format, or an interface's table of calls, must refuse at compile time (tests/CMakeLists.txt
+// lists the refusals).
 #include "librpc/gen_ndr/records/record.h"
+
+#include "host/ndr/ndr.h"
 
 #include "librpc/gen_ndr/records/describe.h"
 
@@ -33,7 +36,7 @@ struct fixture_call {
     uint32_t stray;
 #endif
 };
-KELTA_DESCRIBED(fixture_call)
+KELTA_DESCRIBED_OPERATION(fixture_call, 3)
 
 #if defined(FAULT_STRUCT_MEMBER_WITHOUT_ROW)
 static constexpr auto fixture_item_rows = KELTA_ROWS(fixture_item, M(key, "uint8"));
@@ -76,4 +79,16 @@ static constexpr auto fixture_call_rows =
     KELTA_ROWS(fixture_call, M(in.count, "uint32"), M(in.name), M(out.items).by(OFF(in.count)),
                M(out.result, "NTSTATUS").with(F_RESULT));
 #endif
-KELTA_OPERATION(fixture_call, "fixture.call", 0);
+KELTA_OPERATION(fixture_call, "fixture.call");
+
+// An interface's table of calls takes its size from the numbers of the operations listed, which
+// must ascend once each, as the method rows do.
+constexpr NumberedCall fixture_operations[] = {
+    {opnum_of(static_cast<fixture_call*>(nullptr)), {"fixture_call", &fixture_call_desc}},
+#if defined(FAULT_OPERATION_LISTED_TWICE)
+    {opnum_of(static_cast<fixture_call*>(nullptr)), {"fixture_call", &fixture_call_desc}},
+#endif
+};
+constexpr auto fixture_calls = calls_by_number<fixture_operations>();
+static_assert(fixture_calls.size() == 4 && fixture_calls[3].type == &fixture_call_desc &&
+              !fixture_calls[0].type);

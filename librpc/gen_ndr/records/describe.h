@@ -103,7 +103,7 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags, levels,     \
             uint16_t(std::size(levels)), 0, T##_wire, &T##_cache                                             \
     }
-#define KELTA_OPERATION(T, py_name, opnum)                                                                   \
+#define KELTA_OPERATION(T, py_name)                                                                          \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::operation);                                              \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
@@ -111,7 +111,7 @@ template <size_t N> constexpr bool rows_apart(const std::array<Member, N>& rows,
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
 #T, py_name, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0, nullptr, 0,  \
-            opnum, T##_wire, &T##_cache                                                                      \
+            opnum_of(static_cast <T*>(nullptr)), T##_wire, &T##_cache                                        \
     }
 
 } // namespace kelta

@@ -26,7 +26,7 @@ struct dvint_PamAuth {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuth)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuth, 21)
 
 struct dvint_PamAuthCrap {
     struct {
@@ -48,7 +48,7 @@ struct dvint_PamAuthCrap {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthCrap)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthCrap, 22)
 
 struct dvint_PamLogOff {
     struct {
@@ -63,7 +63,7 @@ struct dvint_PamLogOff {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamLogOff)
+KELTA_DESCRIBED_OPERATION(dvint_PamLogOff, 23)
 
 // The one PAM call without `flags`.
 struct dvint_PamAuthCrapChangePassword {
@@ -81,7 +81,7 @@ struct dvint_PamAuthCrapChangePassword {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthCrapChangePassword)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthCrapChangePassword, 24)
 
 // `reject_reason` is a 32-bit enumeration (samPwdChangeReason), read back in full.
 struct dvint_PamAuthChangePassword {
@@ -99,4 +99,4 @@ struct dvint_PamAuthChangePassword {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthChangePassword)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthChangePassword, 25)

@@ -22,7 +22,7 @@ struct netr_ServerReqChallenge {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerReqChallenge)
+KELTA_DESCRIBED_OPERATION(netr_ServerReqChallenge, 4)
 
 struct netr_ServerAuthenticate {
     struct {
@@ -37,7 +37,7 @@ struct netr_ServerAuthenticate {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate, 5)
 
 // The output `return_authenticator` stands before the input `new_password` in definition
 // order, so `new_password` is the last input.
@@ -55,7 +55,7 @@ struct netr_ServerPasswordSet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordSet)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordSet, 6)
 
 struct netr_ServerAuthenticate2 {
     struct {
@@ -72,7 +72,7 @@ struct netr_ServerAuthenticate2 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate2)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate2, 15)
 
 // Here `server_name` is required and `computer_name` optional, unlike the other calls.
 // `query_level` switches `capabilities`.
@@ -90,7 +90,7 @@ struct netr_LogonGetCapabilities {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonGetCapabilities)
+KELTA_DESCRIBED_OPERATION(netr_LogonGetCapabilities, 21)
 
 struct netr_ServerAuthenticate3 {
     struct {
@@ -108,7 +108,7 @@ struct netr_ServerAuthenticate3 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate3)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate3, 26)
 
 // One `level` switches both the query sent and the answer received. As in
 // netr_LogonGetCapabilities, `server_name` is required and `computer_name` optional.
@@ -127,7 +127,7 @@ struct netr_LogonGetDomainInfo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonGetDomainInfo)
+KELTA_DESCRIBED_OPERATION(netr_LogonGetDomainInfo, 29)
 
 struct netr_ServerPasswordSet2 {
     struct {
@@ -143,7 +143,7 @@ struct netr_ServerPasswordSet2 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordSet2)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordSet2, 30)
 
 struct netr_ServerPasswordGet {
     struct {
@@ -159,7 +159,7 @@ struct netr_ServerPasswordGet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordGet)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordGet, 31)
 
 struct netr_ServerTrustPasswordsGet {
     struct {
@@ -176,7 +176,7 @@ struct netr_ServerTrustPasswordsGet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerTrustPasswordsGet)
+KELTA_DESCRIBED_OPERATION(netr_ServerTrustPasswordsGet, 42)
 
 // `trust_info` is a cell that the answer may leave null.
 struct netr_ServerGetTrustInfo {
@@ -195,4 +195,4 @@ struct netr_ServerGetTrustInfo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerGetTrustInfo)
+KELTA_DESCRIBED_OPERATION(netr_ServerGetTrustInfo, 46)

@@ -20,6 +20,14 @@
         return #T;                                                                                           \
     }
 
+// Declares operation record T and its operation number, which its description and its
+// interface's table of calls both take from here.
+#define KELTA_DESCRIBED_OPERATION(T, opnum)                                                                  \
+    KELTA_DESCRIBED(T)                                                                                       \
+    constexpr uint32_t opnum_of(T*) {                                                                        \
+        return opnum;                                                                                        \
+    }
+
 // Declares that record T has a wire form of its own, `T##_form`, defined beside its rows.
 #define KELTA_WIRE_FORM(T)                                                                                   \
     extern const ::kelta::WireForm T##_form;                                                                 \
