@@ -244,6 +244,7 @@ TEST(Binding, AcceptedForms) {
         {"ncacn_ip_tcp:dc1[timeout=0.3]", "dc1", -1, 0.3},
         {"ncacn_ip_tcp:::1[135]", "::1", 135, 60},
         {"ncacn_ip_tcp:fe80::1%eth0", "fe80::1%eth0", -1, 60},
+        {"ncacn_ip_tcp:fe80::1%2[135]", "fe80::1%2", 135, 60},
     };
     for (const Case& c : cases) {
         Binding b;
@@ -255,6 +256,9 @@ TEST(Binding, AcceptedForms) {
     }
 }
 
+// A refusal says where and what is wrong, and quotes only the names it knows: a secret may
+// stand anywhere in the string (here "Secret123", in the host, the port and the options), and
+// nothing quoted holds a '%' or an '@', the marks of a user and password.
 TEST(Binding, RefusedForms) {
     const char* no_auth = "does not authenticate, sign or seal";
     struct Case {
@@ -262,30 +266,53 @@ TEST(Binding, RefusedForms) {
         const char* says;
     };
     const Case cases[] = {
-        {"ncacn_np:dc1[\\pipe\\netlogon]", no_auth},
+        {"ncacn_np:dc1[\\pipe\\netlogon]", "transport 'ncacn_np' is not supported"},
         {"ncalrpc:", no_auth},
         {"ncacn_ip_tcp:dc1[seal]", no_auth},
-        {"ncacn_ip_tcp:dc1[1234,sign]", no_auth},
-        {"ncacn_ip_tcp:dc1[krb5,timeout=3]", no_auth},
+        {"ncacn_ip_tcp:dc1[1234,sign]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[krb5,timeout=3]", "option 1 is not supported"},
         {"127.0.0.1", "not a binding"},
-        {"ncacn_ip_tcp:", "host"},
-        {"ncacn_ip_tcp:[135]", "host"},
-        {"ncacn_ip_tcp:dc 1", "host"},
+        {"ncacn_ip_tcp:", "host is empty"},
+        {"ncacn_ip_tcp:[135]", "host is empty"},
+        {"ncacn_ip_tcp:dc 1", "host is not a host name or address: its character 3"},
+        {"ncacn_ip_tcp:dc1%eth0", "its character 4"},
+        {"ncacn_ip_tcp:fe80::1%", "its character 8"},
+        {"ncacn_ip_tcp:fe80::1%eth0:1", "its character 13"},
         {"ncacn_ip_tcp:dc1[0]", "port"},
         {"ncacn_ip_tcp:dc1[65536]", "port"},
         {"ncacn_ip_tcp:dc1[12ab]", "port"},
-        {"ncacn_ip_tcp:dc1[timeout=1,135]", "port"},
-        {"ncacn_ip_tcp:dc1[135,136]", "port"},
-        {"ncacn_ip_tcp:dc1[timeout=abc]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=1,135]", "option 2 looks like a port"},
+        {"ncacn_ip_tcp:dc1[135,136]", "option 2 looks like a port"},
+        {"ncacn_ip_tcp:dc1[timeout=abc]", "option 1: timeout"},
         {"ncacn_ip_tcp:dc1[timeout=0]", "timeout"},
         {"ncacn_ip_tcp:dc1[timeout=-1]", "timeout"},
         {"ncacn_ip_tcp:dc1[timeout=nan]", "timeout"},
-        {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "twice"},
+        {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "option 2: timeout given twice"},
         {"ncacn_ip_tcp:dc1[135", "]"},
         {"ncacn_ip_tcp:dc1[135]x", "]"},
-        {"ncacn_ip_tcp:dc1[]", "empty"},
-        {"ncacn_ip_tcp:dc1[135,]", "empty"},
+        {"ncacn_ip_tcp:dc1[]", "option 1 is empty"},
+        {"ncacn_ip_tcp:dc1[135,]", "option 2 is empty"},
         {"ncacn_ip_tcp:[::1][135]", "host"},
+        // A secret in every place a binding string has.
+        {"administrator%Secret123@ncacn_ip_tcp:dc1", "the transport is not supported"},
+        {"Secret123:dc1", "the transport is not supported"},
+        {"ncacn_np:administrator%Secret123@dc1", "transport 'ncacn_np'"},
+        {"Secret123", "not a binding"},
+        {"ncacn_ip_tcp:administrator%Secret123@127.0.0.1[135]", "its character 14"},
+        {"ncacn_ip_tcp:administrator%Secret123[135]", "its character 14"},
+        {"ncacn_ip_tcp:fe80::1%Secret123@eth0", "its character 18"},
+        {"ncacn_ip_tcp:dc1[135Secret123]", "port"},
+        {"ncacn_ip_tcp:dc1[135%Secret123]", "port"},
+        {"ncacn_ip_tcp:dc1[135,Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[135,user%Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[user@Secret123,135]", "option 1 is not supported"},
+        {"ncacn_ip_tcp:dc1[1,password=Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[9password=Secret123]", "option 1 is not supported"},
+        {"ncacn_ip_tcp:dc1[timeout=Secret123]", "option 1: timeout"},
+        {"ncacn_ip_tcp:dc1[135,timeout=1,timeout=Secret123]", "option 3: timeout given twice"},
+        {"ncacn_ip_tcp:dc1[135,Secret123", "]"},
+        {"ncacn_ip_tcp:dc1[135,[Secret123]]", "brackets"},
+        {"ncacn_ip_tcp:dc1[135]Secret123", "]"},
     };
     for (const Case& c : cases) {
         Binding b{"untouched", 7, 1.0};
@@ -293,6 +320,8 @@ TEST(Binding, RefusedForms) {
         EXPECT_FALSE(parse_binding(c.text, b, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
         EXPECT_NE(error.find("ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Secret"), std::string::npos) << c.text << ": " << error;
+        EXPECT_EQ(error.find_first_of("%@"), std::string::npos) << c.text << ": " << error;
         EXPECT_EQ(b.host, "untouched");
     }
 }
