@@ -14,6 +14,8 @@
 #include <netdb.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,21 +24,46 @@
 
 #include "../../host/rpc/connection.h"
 #include "../../host/rpc/epm.h"
+#include "../../host/rpc/resolve.h"
 #include "../../host/rpc/turn.h"
 
 using namespace kelta::rpc;
 using Bytes = std::vector<uint8_t>;
 
-// Looking up this name takes 2 s, as with a name server that never answers; every other
-// lookup is the system's.
+// Looking up this name takes 2 s, as with a name server that never answers; looking up
+// the hung one waits until a test lets it go. Every other lookup is the system's.
 constexpr std::string_view kSlowName = "slow.example.test";
+constexpr std::string_view kHungName = "hung.example.test";
+
+struct HungResolver {
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool answers = false;
+    void answer() {
+        std::lock_guard<std::mutex> hold(mutex);
+        answers = true;
+        freed.notify_all();
+    }
+};
+HungResolver hung;
+// Lets the hung lookups end when a test leaves, failed or not: at exit, destroying `hung`
+// would wait for the lookups still blocked on it.
+struct AnswersAtExit {
+    ~AnswersAtExit() { hung.answer(); }
+};
 
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                            addrinfo** res) noexcept {
     using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
     static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
-    if (node && node == kSlowName && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+    const bool named = node && !(hints && (hints->ai_flags & AI_NUMERICHOST));
+    if (named && node == kSlowName) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        return EAI_NONAME;
+    }
+    if (named && node == kHungName) {
+        std::unique_lock<std::mutex> hold(hung.mutex);
+        hung.freed.wait(hold, [] { return hung.answers; });
         return EAI_NONAME;
     }
     return real(node, service, hints, res);
@@ -816,6 +843,48 @@ TEST(Loopback, NameLookupEndsAtTheDeadline) {
         EXPECT_TRUE(ran_meanwhile) << k.name;
         EXPECT_NE(detail.find(kSlowName), std::string::npos) << detail;
     }
+}
+
+size_t threads_now() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(begin(tasks), end(tasks)));
+}
+
+// A resolver that never answers: each lookup abandoned at its deadline leaves its thread,
+// up to the bound; past it a lookup fails at once, with no thread. Numeric addresses need
+// none and still resolve; once the resolver answers, lookups run again.
+TEST(Loopback, LookupsLeftUnansweredAreBounded) {
+    AnswersAtExit answers_at_exit;
+    const size_t threads_before = threads_now();
+    Addresses found(nullptr, ::freeaddrinfo);
+    std::string detail;
+    auto refused = [&detail] { return detail.find("still unanswered") != std::string::npos; };
+    // Lookups of earlier tests that still run count against the bound, so it may be reached
+    // sooner.
+    int abandoned = 0;
+    for (;; ++abandoned) {
+        ASSERT_LE(abandoned, kMaxAbandonedLookups) << "abandoned lookups are not bounded";
+        ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(0.05, nullptr), found, detail), TIMEOUT)
+            << detail;
+        if (refused())
+            break;
+    }
+    EXPECT_LE(threads_now(), threads_before + size_t(abandoned));
+    for (int i = 0; i < 3 * kMaxAbandonedLookups; i++) { // at once: the deadline is never reached
+        ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(10, nullptr), found, detail), TIMEOUT);
+        ASSERT_TRUE(refused()) << detail;
+    }
+    EXPECT_LE(threads_now(), threads_before + size_t(abandoned));
+    EXPECT_EQ(resolve("127.0.0.1", 135, Wait::within(60, nullptr), found, detail), 0u) << detail;
+
+    hung.answer(); // the abandoned lookups end and give their places back
+    const auto start = Clock::now();
+    uint32_t status;
+    while ((status = resolve(std::string(kHungName), 135, Wait::within(60, nullptr), found, detail)) ==
+               TIMEOUT &&
+           refused() && Clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status, UNKNOWN_HOST) << detail;
 }
 
 TEST(Turn, OneCallAtATime) {
