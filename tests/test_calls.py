@@ -408,26 +408,31 @@ def test_malformed_binding(binding):
         assert str(e.value).count(form) == 1, str(e.value)
 
 
-# (binding, what the message names): an option's value may be a secret, and is never shown.
-SECRET_OPTIONS = [
-    ("ncacn_ip_tcp:127.0.0.1[1,password=hunter2]", "'password'"),
-    ("ncacn_ip_tcp:127.0.0.1[password=hunter2,135]", "'password'"),
-    ("ncacn_ip_tcp:127.0.0.1[135,timeout=hunter2]", "timeout"),
+# (binding, the place the message names): a secret may stand anywhere in the string, and no
+# part of it is shown.
+SECRETS_IN_BINDINGS = [
+    ("ncacn_ip_tcp:administrator%hunter2@127.0.0.1[135]", "the host"),
+    ("ncacn_ip_tcp:127.0.0.1[135,hunter2]", "option 2"),
+    ("ncacn_ip_tcp:127.0.0.1[135,user%hunter2]", "option 2"),
+    ("ncacn_ip_tcp:127.0.0.1[1,password=hunter2]", "option 2"),
+    ("ncacn_ip_tcp:127.0.0.1[password=hunter2,135]", "option 1"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=hunter2]", "option 2: timeout"),
     ("ncacn_ip_tcp:127.0.0.1[135,timeout=1,timeout=hunter2]", "twice"),
-    ("ncacn_ip_tcp:127.0.0.1[9password=hunter2]", "'9password'"),
+    ("ncacn_ip_tcp:127.0.0.1[135hunter2]", "the port"),
     ("ncacn_ip_tcp:127.0.0.1[1,password=hunter2", "]"),
     ("ncacn_ip_tcp:127.0.0.1[1,password=[hunter2]]", "brackets"),
     ("ncacn_np:127.0.0.1[password=hunter2]", "'ncacn_np'"),
-    ("127.0.0.1[password=hun:ter2]", "'127.0.0.1'"),
+    ("user%hunter2@ncacn_ip_tcp:127.0.0.1", "the transport"),
+    ("127.0.0.1[password=hun:ter2]", "not a binding string"),
 ]
 
 
-@pytest.mark.parametrize("binding,names", SECRET_OPTIONS)
-def test_a_refused_binding_never_shows_an_option_value(binding, names):
+@pytest.mark.parametrize("binding,names", SECRETS_IN_BINDINGS)
+def test_a_refused_binding_never_shows_a_secret(binding, names):
     with pytest.raises(ValueError) as e:
         connection_type("netlogon")(binding)
     message = str(e.value)
-    assert "hunter2" not in message and "hun" not in message, message
+    assert "hun" not in message and "%" not in message and "@" not in message, message
     assert names in message, message
 
 

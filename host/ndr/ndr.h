@@ -7,6 +7,7 @@
 
 #include <talloc.h>
 
+#include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -124,3 +125,32 @@ struct ndr_interface_table {
     uint32_t num_calls;
     const ndr_interface_call* calls;
 };
+
+namespace kelta {
+
+// Never defined: called only where an interface's operation list breaks its rule, so that
+// the build stops with the rule's name in the error.
+void operations_ascend_once_each_by_number();
+
+// An operation of an interface's list, with its number.
+struct NumberedCall {
+    uint32_t opnum;
+    ndr_interface_call call;
+};
+
+// The calls of an interface table, indexed by operation number, worked out at compile time
+// from `ops`: as many as one past the last number. The list must ascend strictly, as the
+// method rows do, so each number has one slot of its own and none lies past the table.
+template <const auto& ops> constexpr auto calls_by_number() {
+    constexpr size_t n = std::size(ops);
+    static_assert(n > 0, "an interface has operations");
+    std::array<ndr_interface_call, ops[n - 1].opnum + 1> calls{};
+    for (size_t i = 0; i < n; i++) {
+        if (i > 0 && ops[i].opnum <= ops[i - 1].opnum)
+            operations_ascend_once_each_by_number();
+        calls[ops[i].opnum] = ops[i].call;
+    }
+    return calls;
+}
+
+} // namespace kelta

@@ -21,13 +21,31 @@ bool fail(std::string& error, std::string_view what) {
     return false;
 }
 
-bool valid_host(std::string_view h) {
-    if (h.empty() || h.size() > 255)
-        return false;
-    for (unsigned char c : h)
-        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && c != ':' && c != '%')
-            return false;
-    return true;
+// Where host `h` breaks the form of a host name or address (1 for its first character), or
+// 0 where it holds. A '%' may only part an IPv6 address (one that holds a ':') from its zone.
+size_t bad_host_character(std::string_view h) {
+    const size_t zone = h.find('%');
+    for (size_t i = 0; i < h.size(); ++i) {
+        const unsigned char c = h[i];
+        const bool zone_mark =
+            i == zone && i + 1 < h.size() && h.substr(0, i).find(':') != std::string_view::npos;
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && !(c == ':' && i < zone) && !zone_mark)
+            return i + 1;
+    }
+    return 0;
+}
+
+// The transports a binding string may name besides this one: only these are quoted back.
+bool known_transport(std::string_view t) {
+    for (std::string_view known : {"ncacn_np", "ncacn_http", "ncalrpc", "ncadg_ip_udp"})
+        if (t == known)
+            return true;
+    return false;
+}
+
+// "option 2": options are named by their place, since what is written there may be a secret.
+std::string option_at(size_t i) {
+    return "option " + std::to_string(i + 1);
 }
 
 bool parse_port(std::string_view s, int& port) {
@@ -84,21 +102,28 @@ SyntaxId syntax_from_text(const char* guid_text, uint32_t version) {
 }
 
 bool parse_binding(std::string_view text, Binding& out, std::string& error) {
-    // Options may carry secrets (a password, say): a message quotes what stands before
-    // the '[', the port, and the name of an option, never an option's value.
-    const std::string_view before_options = text.substr(0, text.find('['));
+    // A binding string may carry a secret anywhere (a password in the host, a port or an
+    // option), so a message names the place and what is wrong there, and quotes only words
+    // it knows: a transport's name and "timeout".
     if (!text.starts_with(kTransport)) {
-        size_t colon = before_options.find(':');
+        const size_t colon = text.substr(0, text.find('[')).find(':');
         if (colon == 0 || colon == std::string_view::npos)
-            return fail(error, "'" + std::string(before_options) + "' is not a binding string");
-        return fail(error, "transport '" + std::string(text.substr(0, colon)) +
-                               "' is not supported; only ncacn_ip_tcp is, and " + kNoAuth);
+            return fail(error, "not a binding string: no transport before a ':'");
+        const std::string_view transport = text.substr(0, colon);
+        const std::string which =
+            known_transport(transport) ? "transport '" + std::string(transport) + "'" : "the transport";
+        return fail(error, which + " is not supported; only ncacn_ip_tcp is, and " + kNoAuth);
     }
     std::string_view rest = text.substr(kTransport.size());
     size_t open = rest.find('[');
     std::string_view host = rest.substr(0, open);
-    if (!valid_host(host))
-        return fail(error, "host '" + std::string(host) + "' is empty or not a host name or address");
+    if (host.empty())
+        return fail(error, "the host is empty");
+    if (host.size() > 255)
+        return fail(error, "the host is longer than 255 characters");
+    if (size_t at = bad_host_character(host))
+        return fail(error, "the host is not a host name or address: its character " + std::to_string(at) +
+                               " has no place in one");
     Binding b;
     b.host = std::string(host);
     if (open != std::string_view::npos) {
@@ -113,22 +138,22 @@ bool parse_binding(std::string_view text, Binding& out, std::string& error) {
             size_t comma = options.find(',');
             std::string_view item = options.substr(0, comma);
             size_t equals = item.find('=');
-            std::string_view name = item.substr(0, equals);
             if (item.empty())
-                return fail(error, "empty option");
+                return fail(error, option_at(i) + " is empty");
             if (equals == std::string_view::npos && std::isdigit(static_cast<unsigned char>(item[0]))) {
                 if (i != 0)
-                    return fail(error, "the port may only stand first among the options");
+                    return fail(error, option_at(i) + " looks like a port, which may only stand first");
                 if (!parse_port(item, b.port))
-                    return fail(error, "bad port '" + std::string(item) + "'");
-            } else if (name == "timeout") {
+                    return fail(error, "the port is not a valid PORT");
+            } else if (item.substr(0, equals) == "timeout") {
                 if (have_timeout)
-                    return fail(error, "timeout given twice");
+                    return fail(error, option_at(i) + ": timeout given twice");
                 if (equals == std::string_view::npos || !parse_seconds(item.substr(equals + 1), b.timeout))
-                    return fail(error, "bad timeout");
+                    return fail(error, option_at(i) + ": timeout is not a valid SECONDS");
                 have_timeout = true;
             } else {
-                return fail(error, "option '" + std::string(name) + "' is not supported; " + kNoAuth);
+                return fail(error, option_at(i) + " is not supported: only the port and timeout= are, and " +
+                                       kNoAuth);
             }
             if (comma == std::string_view::npos)
                 break;

@@ -32,10 +32,11 @@ struct Binding {
 //   ncacn_ip_tcp:HOST[PORT]
 //   ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]
 //   ncacn_ip_tcp:HOST[timeout=SECONDS]
-// HOST is a name, an IPv4 address or an IPv6 address written bare (the first
-// '[' always opens the options).  On failure returns false, leaves `out`
-// untouched and puts into `error` what was wrong and the accepted forms; it
-// never quotes an option's value, which may be a secret.
+// HOST is a name, an IPv4 address or an IPv6 address written bare, with its
+// zone after a '%' (the first '[' always opens the options).  On failure returns
+// false, leaves `out` untouched and puts into `error` where and what was wrong
+// and the accepted forms; it quotes nothing of `text` but the names it knows
+// (another transport's, "timeout"), since a secret may stand anywhere in it.
 bool parse_binding(std::string_view text, Binding& out, std::string& error);
 
 } // namespace kelta::rpc

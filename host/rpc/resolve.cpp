@@ -1,5 +1,6 @@
 #include "resolve.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -16,12 +17,18 @@ addrinfo hints_for(int flags) {
     return hints;
 }
 
+// The lookups that their callers gave up on and whose threads still run.
+std::atomic<int> abandoned_lookups{0};
+
 // Shared by the waiting caller and the lookup's thread; the last to let go frees it,
-// and with it the addresses that no one took.
+// and with it the addresses that no one took.  `abandoned` is counted in
+// abandoned_lookups from the caller's giving up to the thread's end; both change it
+// under `mutex`, so each abandoned lookup is counted once and given back once.
 struct Lookup {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
+    bool abandoned = false;
     int rc = 0;
     addrinfo* found = nullptr;
     ~Lookup() {
@@ -49,6 +56,11 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
     if (rc != EAI_NONAME)
         return unknown(host, rc, detail);
 
+    if (abandoned_lookups.load() >= kMaxAbandonedLookups) {
+        detail = "timed out resolving '" + host + "' at once: " + std::to_string(kMaxAbandonedLookups) +
+                 " lookups abandoned earlier are still unanswered";
+        return TIMEOUT;
+    }
     auto lookup = std::make_shared<Lookup>();
     try {
         std::thread([lookup, host, service] {
@@ -59,6 +71,8 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
             lookup->rc = result;
             lookup->found = list;
             lookup->done = true;
+            if (lookup->abandoned)
+                abandoned_lookups--;
             lookup->finished.notify_all();
         }).detach();
     } catch (const std::system_error& e) {
@@ -72,9 +86,15 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
         return std::nullopt;
     };
     const std::string what = "resolving '" + host + "'";
-    if (uint32_t s = wait_in_slices(wait, what.c_str(), attempt, detail))
-        return s;
+    const uint32_t status = wait_in_slices(wait, what.c_str(), attempt, detail);
     std::lock_guard<std::mutex> hold(lookup->mutex);
+    if (status != 0) {
+        if (!lookup->done) {
+            lookup->abandoned = true;
+            abandoned_lookups++;
+        }
+        return status;
+    }
     if (lookup->rc != 0)
         return unknown(host, lookup->rc, detail);
     out.reset(lookup->found);

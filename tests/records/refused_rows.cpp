@@ -1,6 +1,9 @@
 // A record file that compiles as it stands; each FAULT_* definition adds one fault that the
-// row format must refuse at compile time (tests/CMakeLists.txt lists the refusals).
+// row format, or an interface's table of calls, must refuse at compile time (tests/CMakeLists.txt
+// lists the refusals).
 #include "librpc/gen_ndr/records/record.h"
+
+#include "host/ndr/ndr.h"
 
 #include "librpc/gen_ndr/records/describe.h"
 
@@ -49,7 +52,7 @@ struct fixture_call {
     uint32_t stray;
 #endif
 };
-KELTA_DESCRIBED(fixture_call)
+KELTA_DESCRIBED_OPERATION(fixture_call, 3)
 
 #undef KELTA_MODULE
 
@@ -145,4 +148,16 @@ static constexpr auto fixture_call_rows =
     KELTA_ROWS(fixture_call, M(in.name), M(in.count), M(in.state), M(out.state),
                M(out.items).by(OFF(in.count)), M(out.result));
 #endif
-KELTA_OPERATION(fixture_call, 0);
+KELTA_OPERATION(fixture_call);
+
+// An interface's table of calls takes its size from the numbers of the operations listed, which
+// must ascend once each, as the method rows do.
+constexpr NumberedCall fixture_operations[] = {
+    {opnum_of(static_cast<fixture_call*>(nullptr)), {"fixture_call", &fixture_call_desc}},
+#if defined(FAULT_OPERATION_LISTED_TWICE)
+    {opnum_of(static_cast<fixture_call*>(nullptr)), {"fixture_call", &fixture_call_desc}},
+#endif
+};
+constexpr auto fixture_calls = calls_by_number<fixture_operations>();
+static_assert(fixture_calls.size() == 4 && fixture_calls[3].type == &fixture_call_desc &&
+              !fixture_calls[0].type);

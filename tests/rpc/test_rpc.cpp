@@ -14,6 +14,8 @@
 #include <netdb.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,21 +24,46 @@
 
 #include "../../host/rpc/connection.h"
 #include "../../host/rpc/epm.h"
+#include "../../host/rpc/resolve.h"
 #include "../../host/rpc/turn.h"
 
 using namespace kelta::rpc;
 using Bytes = std::vector<uint8_t>;
 
-// Looking up this name takes 2 s, as with a name server that never answers; every other
-// lookup is the system's.
+// Looking up this name takes 2 s, as with a name server that never answers; looking up
+// the hung one waits until a test lets it go. Every other lookup is the system's.
 constexpr std::string_view kSlowName = "slow.example.test";
+constexpr std::string_view kHungName = "hung.example.test";
+
+struct HungResolver {
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool answers = false;
+    void answer() {
+        std::lock_guard<std::mutex> hold(mutex);
+        answers = true;
+        freed.notify_all();
+    }
+};
+HungResolver hung;
+// Lets the hung lookups end when a test leaves, failed or not: at exit, destroying `hung`
+// would wait for the lookups still blocked on it.
+struct AnswersAtExit {
+    ~AnswersAtExit() { hung.answer(); }
+};
 
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                            addrinfo** res) noexcept {
     using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
     static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
-    if (node && node == kSlowName && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+    const bool named = node && !(hints && (hints->ai_flags & AI_NUMERICHOST));
+    if (named && node == kSlowName) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        return EAI_NONAME;
+    }
+    if (named && node == kHungName) {
+        std::unique_lock<std::mutex> hold(hung.mutex);
+        hung.freed.wait(hold, [] { return hung.answers; });
         return EAI_NONAME;
     }
     return real(node, service, hints, res);
@@ -244,6 +271,7 @@ TEST(Binding, AcceptedForms) {
         {"ncacn_ip_tcp:dc1[timeout=0.3]", "dc1", -1, 0.3},
         {"ncacn_ip_tcp:::1[135]", "::1", 135, 60},
         {"ncacn_ip_tcp:fe80::1%eth0", "fe80::1%eth0", -1, 60},
+        {"ncacn_ip_tcp:fe80::1%2[135]", "fe80::1%2", 135, 60},
     };
     for (const Case& c : cases) {
         Binding b;
@@ -255,6 +283,9 @@ TEST(Binding, AcceptedForms) {
     }
 }
 
+// A refusal says where and what is wrong, and quotes only the names it knows: a secret may
+// stand anywhere in the string (here "Secret123", in the host, the port and the options), and
+// nothing quoted holds a '%' or an '@', the marks of a user and password.
 TEST(Binding, RefusedForms) {
     const char* no_auth = "does not authenticate, sign or seal";
     struct Case {
@@ -262,30 +293,53 @@ TEST(Binding, RefusedForms) {
         const char* says;
     };
     const Case cases[] = {
-        {"ncacn_np:dc1[\\pipe\\netlogon]", no_auth},
+        {"ncacn_np:dc1[\\pipe\\netlogon]", "transport 'ncacn_np' is not supported"},
         {"ncalrpc:", no_auth},
         {"ncacn_ip_tcp:dc1[seal]", no_auth},
-        {"ncacn_ip_tcp:dc1[1234,sign]", no_auth},
-        {"ncacn_ip_tcp:dc1[krb5,timeout=3]", no_auth},
+        {"ncacn_ip_tcp:dc1[1234,sign]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[krb5,timeout=3]", "option 1 is not supported"},
         {"127.0.0.1", "not a binding"},
-        {"ncacn_ip_tcp:", "host"},
-        {"ncacn_ip_tcp:[135]", "host"},
-        {"ncacn_ip_tcp:dc 1", "host"},
+        {"ncacn_ip_tcp:", "host is empty"},
+        {"ncacn_ip_tcp:[135]", "host is empty"},
+        {"ncacn_ip_tcp:dc 1", "host is not a host name or address: its character 3"},
+        {"ncacn_ip_tcp:dc1%eth0", "its character 4"},
+        {"ncacn_ip_tcp:fe80::1%", "its character 8"},
+        {"ncacn_ip_tcp:fe80::1%eth0:1", "its character 13"},
         {"ncacn_ip_tcp:dc1[0]", "port"},
         {"ncacn_ip_tcp:dc1[65536]", "port"},
         {"ncacn_ip_tcp:dc1[12ab]", "port"},
-        {"ncacn_ip_tcp:dc1[timeout=1,135]", "port"},
-        {"ncacn_ip_tcp:dc1[135,136]", "port"},
-        {"ncacn_ip_tcp:dc1[timeout=abc]", "timeout"},
+        {"ncacn_ip_tcp:dc1[timeout=1,135]", "option 2 looks like a port"},
+        {"ncacn_ip_tcp:dc1[135,136]", "option 2 looks like a port"},
+        {"ncacn_ip_tcp:dc1[timeout=abc]", "option 1: timeout"},
         {"ncacn_ip_tcp:dc1[timeout=0]", "timeout"},
         {"ncacn_ip_tcp:dc1[timeout=-1]", "timeout"},
         {"ncacn_ip_tcp:dc1[timeout=nan]", "timeout"},
-        {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "twice"},
+        {"ncacn_ip_tcp:dc1[timeout=1,timeout=2]", "option 2: timeout given twice"},
         {"ncacn_ip_tcp:dc1[135", "]"},
         {"ncacn_ip_tcp:dc1[135]x", "]"},
-        {"ncacn_ip_tcp:dc1[]", "empty"},
-        {"ncacn_ip_tcp:dc1[135,]", "empty"},
+        {"ncacn_ip_tcp:dc1[]", "option 1 is empty"},
+        {"ncacn_ip_tcp:dc1[135,]", "option 2 is empty"},
         {"ncacn_ip_tcp:[::1][135]", "host"},
+        // A secret in every place a binding string has.
+        {"administrator%Secret123@ncacn_ip_tcp:dc1", "the transport is not supported"},
+        {"Secret123:dc1", "the transport is not supported"},
+        {"ncacn_np:administrator%Secret123@dc1", "transport 'ncacn_np'"},
+        {"Secret123", "not a binding"},
+        {"ncacn_ip_tcp:administrator%Secret123@127.0.0.1[135]", "its character 14"},
+        {"ncacn_ip_tcp:administrator%Secret123[135]", "its character 14"},
+        {"ncacn_ip_tcp:fe80::1%Secret123@eth0", "its character 18"},
+        {"ncacn_ip_tcp:dc1[135Secret123]", "port"},
+        {"ncacn_ip_tcp:dc1[135%Secret123]", "port"},
+        {"ncacn_ip_tcp:dc1[135,Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[135,user%Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[user@Secret123,135]", "option 1 is not supported"},
+        {"ncacn_ip_tcp:dc1[1,password=Secret123]", "option 2 is not supported"},
+        {"ncacn_ip_tcp:dc1[9password=Secret123]", "option 1 is not supported"},
+        {"ncacn_ip_tcp:dc1[timeout=Secret123]", "option 1: timeout"},
+        {"ncacn_ip_tcp:dc1[135,timeout=1,timeout=Secret123]", "option 3: timeout given twice"},
+        {"ncacn_ip_tcp:dc1[135,Secret123", "]"},
+        {"ncacn_ip_tcp:dc1[135,[Secret123]]", "brackets"},
+        {"ncacn_ip_tcp:dc1[135]Secret123", "]"},
     };
     for (const Case& c : cases) {
         Binding b{"untouched", 7, 1.0};
@@ -293,6 +347,8 @@ TEST(Binding, RefusedForms) {
         EXPECT_FALSE(parse_binding(c.text, b, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
         EXPECT_NE(error.find("ncacn_ip_tcp:HOST[PORT,timeout=SECONDS]"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Secret"), std::string::npos) << c.text << ": " << error;
+        EXPECT_EQ(error.find_first_of("%@"), std::string::npos) << c.text << ": " << error;
         EXPECT_EQ(b.host, "untouched");
     }
 }
@@ -787,6 +843,48 @@ TEST(Loopback, NameLookupEndsAtTheDeadline) {
         EXPECT_TRUE(ran_meanwhile) << k.name;
         EXPECT_NE(detail.find(kSlowName), std::string::npos) << detail;
     }
+}
+
+size_t threads_now() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(begin(tasks), end(tasks)));
+}
+
+// A resolver that never answers: each lookup abandoned at its deadline leaves its thread,
+// up to the bound; past it a lookup fails at once, with no thread. Numeric addresses need
+// none and still resolve; once the resolver answers, lookups run again.
+TEST(Loopback, LookupsLeftUnansweredAreBounded) {
+    AnswersAtExit answers_at_exit;
+    const size_t threads_before = threads_now();
+    Addresses found(nullptr, ::freeaddrinfo);
+    std::string detail;
+    auto refused = [&detail] { return detail.find("still unanswered") != std::string::npos; };
+    // Lookups of earlier tests that still run count against the bound, so it may be reached
+    // sooner.
+    int abandoned = 0;
+    for (;; ++abandoned) {
+        ASSERT_LE(abandoned, kMaxAbandonedLookups) << "abandoned lookups are not bounded";
+        ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(0.05, nullptr), found, detail), TIMEOUT)
+            << detail;
+        if (refused())
+            break;
+    }
+    EXPECT_LE(threads_now(), threads_before + size_t(abandoned));
+    for (int i = 0; i < 3 * kMaxAbandonedLookups; i++) { // at once: the deadline is never reached
+        ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(10, nullptr), found, detail), TIMEOUT);
+        ASSERT_TRUE(refused()) << detail;
+    }
+    EXPECT_LE(threads_now(), threads_before + size_t(abandoned));
+    EXPECT_EQ(resolve("127.0.0.1", 135, Wait::within(60, nullptr), found, detail), 0u) << detail;
+
+    hung.answer(); // the abandoned lookups end and give their places back
+    const auto start = Clock::now();
+    uint32_t status;
+    while ((status = resolve(std::string(kHungName), 135, Wait::within(60, nullptr), found, detail)) ==
+               TIMEOUT &&
+           refused() && Clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status, UNKNOWN_HOST) << detail;
 }
 
 TEST(Turn, OneCallAtATime) {

@@ -5,13 +5,6 @@
 
 namespace kelta {
 
-const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint32_t num_calls) {
-    auto* calls = new ndr_interface_call[num_calls](); // for the life of the process
-    for (const Type* op : ops)
-        calls[op->opnum] = {op->name, op};
-    return calls;
-}
-
 const char* method_doc(const Type* op, const char* name) {
     static std::deque<std::string> docs; // a deque never moves what it holds
     return docs.emplace_back(call_doc(op, name)).c_str();

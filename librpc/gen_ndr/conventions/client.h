@@ -8,13 +8,10 @@
 #include "host/rpc/stub.h"
 #include "librpc/gen_ndr/conventions/operations.h"
 
-#include <span>
 #include <string>
 
 namespace kelta {
 
-// The calls array of an interface table, indexed by operation number (gaps empty).
-const ndr_interface_call* interface_calls(std::span<const Type* const> ops, uint32_t num_calls);
 // "S.<name>(a, b) -> (x, y)" from the operation's rows, kept for the process.
 const char* method_doc(const Type* op, const char* name);
 // The name under which its module registers type `t`, and the method of operation `t`: its
@@ -57,4 +54,5 @@ void make_syntax_type(PyTypeObject* py, const ClientTypes& c);
      unpack_py_##T##_args_out,                                                                               \
      T##_desc.opnum,                                                                                         \
      &table},
-#define KELTA_OPERATION_DESC(T) &T##_desc,
+// Operation T as an entry of its interface's table of calls (`kelta::calls_by_number`).
+#define KELTA_NUMBERED_CALL(T) {opnum_of(static_cast<T*>(nullptr)), {#T, &T##_desc}},

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr uint32_t kCalls = 32;
 DORVEX_OPERATIONS(KELTA_CLIENT_FUNCTIONS)
-const kelta::Type* const operations[] = {DORVEX_OPERATIONS(KELTA_OPERATION_DESC)};
+constexpr kelta::NumberedCall operations[] = {DORVEX_OPERATIONS(KELTA_NUMBERED_CALL)};
+constexpr auto calls = kelta::calls_by_number<operations>();
 
 } // namespace
 
@@ -16,9 +16,9 @@ const kelta::Type* const operations[] = {DORVEX_OPERATIONS(KELTA_OPERATION_DESC)
 const PyNdrRpcMethodDef py_ndr_dorvex_methods[] = {DORVEX_OPERATIONS(KELTA_ROW){}};
 #undef KELTA_ROW
 
-const ndr_interface_table ndr_table_dorvex = {
+constinit const ndr_interface_table ndr_table_dorvex = {
     "dorvex",
     {{0x9eeb4129, 0x94e2, 0x4430, {0xa3, 0xe1}, {0x82, 0x6e, 0x6a, 0xf0, 0xf4, 0x47}}, 1},
-    kCalls,
-    kelta::interface_calls(operations, kCalls),
+    uint32_t(calls.size()),
+    calls.data(),
 };

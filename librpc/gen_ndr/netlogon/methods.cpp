@@ -6,7 +6,8 @@
 namespace {
 
 NETLOGON_OPERATIONS(KELTA_CLIENT_FUNCTIONS)
-const kelta::Type* const operations[] = {NETLOGON_OPERATIONS(KELTA_OPERATION_DESC)};
+constexpr kelta::NumberedCall operations[] = {NETLOGON_OPERATIONS(KELTA_NUMBERED_CALL)};
+constexpr auto calls = kelta::calls_by_number<operations>();
 
 } // namespace
 
@@ -14,9 +15,9 @@ const kelta::Type* const operations[] = {NETLOGON_OPERATIONS(KELTA_OPERATION_DES
 const PyNdrRpcMethodDef py_ndr_netlogon_methods[] = {NETLOGON_OPERATIONS(KELTA_ROW){}};
 #undef KELTA_ROW
 
-const ndr_interface_table ndr_table_netlogon = {
+constinit const ndr_interface_table ndr_table_netlogon = {
     "netlogon",
     {{0x12345678, 0x1234, 0xabcd, {0xef, 0x00}, {0x01, 0x23, 0x45, 0x67, 0xcf, 0xfb}}, 1},
-    49,
-    kelta::interface_calls(operations, 49),
+    uint32_t(calls.size()),
+    calls.data(),
 };

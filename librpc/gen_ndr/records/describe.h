@@ -205,7 +205,7 @@ template <class T> constexpr PyName python_name_of() {
 #T, T##_py_name.text, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::union_, flags,    \
             levels.data(), uint16_t(levels.size()), 0, T##_wire, &T##_cache                                  \
     }
-#define KELTA_OPERATION(T, opnum)                                                                            \
+#define KELTA_OPERATION(T)                                                                                   \
     KELTA_EVERY_MEMBER_HAS_A_ROW(T, ::kelta::Shape::operation);                                              \
     static_assert(::kelta::parameter_count(T##_rows) <= ::kelta::kMaxParameters,                             \
                   #T " takes more parameters than a client call packs");                                     \
@@ -214,7 +214,7 @@ template <class T> constexpr PyName python_name_of() {
     static constexpr const ::kelta::WireForm* T##_wire = ::kelta::form_for(static_cast<T*>(nullptr));        \
     constinit const ::kelta::Type T##_desc {                                                                 \
 #T, T##_py_name.text, sizeof(T), T##_rows.data(), T##_rows.size(), ::kelta::Shape::operation, 0,     \
-            nullptr, 0, opnum, T##_wire, &T##_cache                                                          \
+            nullptr, 0, opnum_of(static_cast <T*>(nullptr)), T##_wire, &T##_cache                            \
     }
 
 } // namespace kelta

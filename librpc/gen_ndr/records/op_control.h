@@ -21,7 +21,7 @@ struct netr_LogonControl {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonControl)
+KELTA_DESCRIBED_OPERATION(netr_LogonControl, 12)
 
 // The argument's form follows `function_code`, the answer's `level`: two switches.
 struct netr_LogonControl2 {
@@ -36,7 +36,7 @@ struct netr_LogonControl2 {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonControl2)
+KELTA_DESCRIBED_OPERATION(netr_LogonControl2, 14)
 
 // The members of netr_LogonControl2 under another operation number.
 struct netr_LogonControl2Ex {
@@ -51,6 +51,6 @@ struct netr_LogonControl2Ex {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonControl2Ex)
+KELTA_DESCRIBED_OPERATION(netr_LogonControl2Ex, 18)
 
 #undef KELTA_MODULE

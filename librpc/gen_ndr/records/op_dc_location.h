@@ -24,7 +24,7 @@ struct netr_GetDcName {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_GetDcName)
+KELTA_DESCRIBED_OPERATION(netr_GetDcName, 11)
 
 struct netr_GetAnyDCName {
     struct {
@@ -36,7 +36,7 @@ struct netr_GetAnyDCName {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_GetAnyDCName)
+KELTA_DESCRIBED_OPERATION(netr_GetAnyDCName, 13)
 
 struct netr_DsRGetDCName {
     struct {
@@ -51,7 +51,7 @@ struct netr_DsRGetDCName {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRGetDCName)
+KELTA_DESCRIBED_OPERATION(netr_DsRGetDCName, 20)
 
 struct netr_DsRGetDCNameEx {
     struct {
@@ -66,7 +66,7 @@ struct netr_DsRGetDCNameEx {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRGetDCNameEx)
+KELTA_DESCRIBED_OPERATION(netr_DsRGetDCNameEx, 27)
 
 struct netr_DsRGetSiteName {
     struct {
@@ -77,7 +77,7 @@ struct netr_DsRGetSiteName {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRGetSiteName)
+KELTA_DESCRIBED_OPERATION(netr_DsRGetSiteName, 28)
 
 // count is the number of addresses; the client method sets it from its list argument, and
 // it precedes the array it counts.
@@ -92,7 +92,7 @@ struct netr_DsRAddressToSitenamesW {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRAddressToSitenamesW)
+KELTA_DESCRIBED_OPERATION(netr_DsRAddressToSitenamesW, 33)
 
 struct netr_DsRGetDCNameEx2 {
     struct {
@@ -109,7 +109,7 @@ struct netr_DsRGetDCNameEx2 {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRGetDCNameEx2)
+KELTA_DESCRIBED_OPERATION(netr_DsRGetDCNameEx2, 34)
 
 struct netr_DsRAddressToSitenamesExW {
     struct {
@@ -122,7 +122,7 @@ struct netr_DsRAddressToSitenamesExW {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRAddressToSitenamesExW)
+KELTA_DESCRIBED_OPERATION(netr_DsRAddressToSitenamesExW, 37)
 
 struct netr_DsrGetDcSiteCoverageW {
     struct {
@@ -133,7 +133,7 @@ struct netr_DsrGetDcSiteCoverageW {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsrGetDcSiteCoverageW)
+KELTA_DESCRIBED_OPERATION(netr_DsrGetDcSiteCoverageW, 38)
 
 struct netr_DsrDeregisterDNSHostRecords {
     struct {
@@ -147,7 +147,7 @@ struct netr_DsrDeregisterDNSHostRecords {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsrDeregisterDNSHostRecords)
+KELTA_DESCRIBED_OPERATION(netr_DsrDeregisterDNSHostRecords, 41)
 
 // dns_names is in-out: the input and output members are two records of their own, and the
 // server answers each entry's status in the output one.
@@ -166,6 +166,6 @@ struct netr_DsrUpdateReadOnlyServerDnsRecords {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsrUpdateReadOnlyServerDnsRecords)
+KELTA_DESCRIBED_OPERATION(netr_DsrUpdateReadOnlyServerDnsRecords, 48)
 
 #undef KELTA_MODULE

@@ -21,7 +21,7 @@ struct dvint_Ping {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_Ping)
+KELTA_DESCRIBED_OPERATION(dvint_Ping, 0)
 
 struct dvint_LookupSid {
     struct {
@@ -34,7 +34,7 @@ struct dvint_LookupSid {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupSid)
+KELTA_DESCRIBED_OPERATION(dvint_LookupSid, 1)
 
 struct dvint_LookupSids {
     struct {
@@ -46,7 +46,7 @@ struct dvint_LookupSids {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupSids)
+KELTA_DESCRIBED_OPERATION(dvint_LookupSids, 2)
 
 struct dvint_LookupName {
     struct {
@@ -60,7 +60,7 @@ struct dvint_LookupName {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupName)
+KELTA_DESCRIBED_OPERATION(dvint_LookupName, 3)
 
 struct dvint_Sids2UnixIDs {
     struct {
@@ -72,7 +72,7 @@ struct dvint_Sids2UnixIDs {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_Sids2UnixIDs)
+KELTA_DESCRIBED_OPERATION(dvint_Sids2UnixIDs, 4)
 
 // `in.num_ids` counts all three lists, the two outputs included; nothing ties it to the
 // lists' lengths, so packing refuses a count above what a list holds, and an answer must
@@ -90,7 +90,7 @@ struct dvint_UnixIDs2Sids {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_UnixIDs2Sids)
+KELTA_DESCRIBED_OPERATION(dvint_UnixIDs2Sids, 5)
 
 struct dvint_AllocateUid {
     struct {
@@ -98,7 +98,7 @@ struct dvint_AllocateUid {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_AllocateUid)
+KELTA_DESCRIBED_OPERATION(dvint_AllocateUid, 6)
 
 struct dvint_AllocateGid {
     struct {
@@ -106,7 +106,7 @@ struct dvint_AllocateGid {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_AllocateGid)
+KELTA_DESCRIBED_OPERATION(dvint_AllocateGid, 7)
 
 struct dvint_GetNssInfo {
     struct {
@@ -117,7 +117,7 @@ struct dvint_GetNssInfo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_GetNssInfo)
+KELTA_DESCRIBED_OPERATION(dvint_GetNssInfo, 8)
 
 struct dvint_LookupUserAliases {
     struct {
@@ -128,7 +128,7 @@ struct dvint_LookupUserAliases {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupUserAliases)
+KELTA_DESCRIBED_OPERATION(dvint_LookupUserAliases, 9)
 
 struct dvint_LookupUserGroups {
     struct {
@@ -139,7 +139,7 @@ struct dvint_LookupUserGroups {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupUserGroups)
+KELTA_DESCRIBED_OPERATION(dvint_LookupUserGroups, 10)
 
 struct dvint_QuerySequenceNumber {
     struct {
@@ -147,7 +147,7 @@ struct dvint_QuerySequenceNumber {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_QuerySequenceNumber)
+KELTA_DESCRIBED_OPERATION(dvint_QuerySequenceNumber, 11)
 
 struct dvint_LookupGroupMembers {
     struct {
@@ -159,7 +159,7 @@ struct dvint_LookupGroupMembers {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupGroupMembers)
+KELTA_DESCRIBED_OPERATION(dvint_LookupGroupMembers, 12)
 
 struct dvint_QueryGroupList {
     struct {
@@ -167,7 +167,7 @@ struct dvint_QueryGroupList {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_QueryGroupList)
+KELTA_DESCRIBED_OPERATION(dvint_QueryGroupList, 13)
 
 struct dvint_QueryUserRidList {
     struct {
@@ -175,7 +175,7 @@ struct dvint_QueryUserRidList {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_QueryUserRidList)
+KELTA_DESCRIBED_OPERATION(dvint_QueryUserRidList, 14)
 
 struct dvint_LookupRids {
     struct {
@@ -188,6 +188,6 @@ struct dvint_LookupRids {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_LookupRids)
+KELTA_DESCRIBED_OPERATION(dvint_LookupRids, 16)
 
 #undef KELTA_MODULE

@@ -25,7 +25,7 @@ struct dvint_DsGetDcName {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_DsGetDcName)
+KELTA_DESCRIBED_OPERATION(dvint_DsGetDcName, 15)
 
 // No parameters: the record holds the status alone.
 struct dvint_CheckMachineAccount {
@@ -33,7 +33,7 @@ struct dvint_CheckMachineAccount {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_CheckMachineAccount)
+KELTA_DESCRIBED_OPERATION(dvint_CheckMachineAccount, 17)
 
 // `dcname` may be null here, unlike that of dvint_InitConnection.
 struct dvint_ChangeMachineAccount {
@@ -44,7 +44,7 @@ struct dvint_ChangeMachineAccount {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_ChangeMachineAccount)
+KELTA_DESCRIBED_OPERATION(dvint_ChangeMachineAccount, 18)
 
 struct dvint_PingDc {
     struct {
@@ -52,7 +52,7 @@ struct dvint_PingDc {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PingDc)
+KELTA_DESCRIBED_OPERATION(dvint_PingDc, 19)
 
 struct dvint_ListTrustedDomains {
     struct {
@@ -64,7 +64,7 @@ struct dvint_ListTrustedDomains {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_ListTrustedDomains)
+KELTA_DESCRIBED_OPERATION(dvint_ListTrustedDomains, 20)
 
 // `flags` holds the DV_DOMINFO_DOMAIN_ bits, a 16-bit enumeration in a 32-bit cell.
 struct dvint_InitConnection {
@@ -79,6 +79,6 @@ struct dvint_InitConnection {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_InitConnection)
+KELTA_DESCRIBED_OPERATION(dvint_InitConnection, 26)
 
 #undef KELTA_MODULE

@@ -31,7 +31,7 @@ struct dorvex_SamLogon {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dorvex_SamLogon)
+KELTA_DESCRIBED_OPERATION(dorvex_SamLogon, 27)
 
 // `dns_names` is in-out: the input and output members are two records of their own.
 struct dorvex_DsrUpdateReadOnlyServerDnsRecords {
@@ -45,7 +45,7 @@ struct dorvex_DsrUpdateReadOnlyServerDnsRecords {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dorvex_DsrUpdateReadOnlyServerDnsRecords)
+KELTA_DESCRIBED_OPERATION(dorvex_DsrUpdateReadOnlyServerDnsRecords, 28)
 
 // The argument's form follows `function_code`, the answer's `level`: two switches.
 struct dorvex_LogonControl {
@@ -59,7 +59,7 @@ struct dorvex_LogonControl {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(dorvex_LogonControl)
+KELTA_DESCRIBED_OPERATION(dorvex_LogonControl, 29)
 
 struct dorvex_GetForestTrustInformation {
     struct {
@@ -71,7 +71,7 @@ struct dorvex_GetForestTrustInformation {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(dorvex_GetForestTrustInformation)
+KELTA_DESCRIBED_OPERATION(dorvex_GetForestTrustInformation, 30)
 
 // The message is held in the record, whole, where netr_NetrLogonSendToSam carries bytes.
 struct dorvex_SendToSam {
@@ -82,6 +82,6 @@ struct dorvex_SendToSam {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dorvex_SendToSam)
+KELTA_DESCRIBED_OPERATION(dorvex_SendToSam, 31)
 
 #undef KELTA_MODULE

@@ -28,7 +28,7 @@ struct dvint_PamAuth {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuth)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuth, 21)
 
 struct dvint_PamAuthCrap {
     struct {
@@ -50,7 +50,7 @@ struct dvint_PamAuthCrap {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthCrap)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthCrap, 22)
 
 struct dvint_PamLogOff {
     struct {
@@ -65,7 +65,7 @@ struct dvint_PamLogOff {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamLogOff)
+KELTA_DESCRIBED_OPERATION(dvint_PamLogOff, 23)
 
 // The one PAM call without `flags`.
 struct dvint_PamAuthCrapChangePassword {
@@ -83,7 +83,7 @@ struct dvint_PamAuthCrapChangePassword {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthCrapChangePassword)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthCrapChangePassword, 24)
 
 // `reject_reason` is a 32-bit enumeration (samPwdChangeReason), read back in full.
 struct dvint_PamAuthChangePassword {
@@ -101,6 +101,6 @@ struct dvint_PamAuthChangePassword {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(dvint_PamAuthChangePassword)
+KELTA_DESCRIBED_OPERATION(dvint_PamAuthChangePassword, 25)
 
 #undef KELTA_MODULE

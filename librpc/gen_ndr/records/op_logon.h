@@ -26,7 +26,7 @@ struct netr_LogonUasLogon {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonUasLogon)
+KELTA_DESCRIBED_OPERATION(netr_LogonUasLogon, 0)
 
 struct netr_LogonUasLogoff {
     struct {
@@ -39,7 +39,7 @@ struct netr_LogonUasLogoff {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonUasLogoff)
+KELTA_DESCRIBED_OPERATION(netr_LogonUasLogoff, 1)
 
 // `logon_level` switches `logon` with all its 32 bits although it reads back its low 16;
 // `validation_level` switches `validation`.
@@ -60,7 +60,7 @@ struct netr_LogonSamLogon {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonSamLogon)
+KELTA_DESCRIBED_OPERATION(netr_LogonSamLogon, 2)
 
 // The one operation that holds its union by value: `logon` is no pointer, so nothing is
 // allocated for it in advance.
@@ -78,7 +78,7 @@ struct netr_LogonSamLogoff {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonSamLogoff)
+KELTA_DESCRIBED_OPERATION(netr_LogonSamLogoff, 3)
 
 // `buffer_len` counts `opaque_buffer`; the client call sets it from the list it is given.
 struct netr_NetrLogonSendToSam {
@@ -94,7 +94,7 @@ struct netr_NetrLogonSendToSam {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_NetrLogonSendToSam)
+KELTA_DESCRIBED_OPERATION(netr_NetrLogonSendToSam, 32)
 
 struct netr_LogonSamLogonEx {
     struct {
@@ -112,7 +112,7 @@ struct netr_LogonSamLogonEx {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonSamLogonEx)
+KELTA_DESCRIBED_OPERATION(netr_LogonSamLogonEx, 39)
 
 struct netr_LogonSamLogonWithFlags {
     struct {
@@ -133,6 +133,6 @@ struct netr_LogonSamLogonWithFlags {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonSamLogonWithFlags)
+KELTA_DESCRIBED_OPERATION(netr_LogonSamLogonWithFlags, 45)
 
 #undef KELTA_MODULE

@@ -29,7 +29,7 @@ struct netr_DatabaseDeltas {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_DatabaseDeltas)
+KELTA_DESCRIBED_OPERATION(netr_DatabaseDeltas, 7)
 
 struct netr_DatabaseSync {
     struct {
@@ -48,7 +48,7 @@ struct netr_DatabaseSync {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_DatabaseSync)
+KELTA_DESCRIBED_OPERATION(netr_DatabaseSync, 8)
 
 // The credential and the position uas are held by value here, unlike the database
 // operations, which pass the credential by reference.
@@ -72,7 +72,7 @@ struct netr_AccountDeltas {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_AccountDeltas)
+KELTA_DESCRIBED_OPERATION(netr_AccountDeltas, 9)
 
 struct netr_AccountSync {
     struct {
@@ -95,7 +95,7 @@ struct netr_AccountSync {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_AccountSync)
+KELTA_DESCRIBED_OPERATION(netr_AccountSync, 10)
 
 struct netr_DatabaseSync2 {
     struct {
@@ -115,7 +115,7 @@ struct netr_DatabaseSync2 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_DatabaseSync2)
+KELTA_DESCRIBED_OPERATION(netr_DatabaseSync2, 16)
 
 // change_log_entry goes out as a byte buffer: a word with its length, then the entry's own
 // little-endian NDR form, whatever the byte order of the call. change_log_entry_size is the
@@ -135,7 +135,7 @@ struct netr_DatabaseRedo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_DatabaseRedo)
+KELTA_DESCRIBED_OPERATION(netr_DatabaseRedo, 17)
 KELTA_WIRE_FORM(netr_DatabaseRedo)
 
 #undef KELTA_MODULE

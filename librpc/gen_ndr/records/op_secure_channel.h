@@ -24,7 +24,7 @@ struct netr_ServerReqChallenge {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerReqChallenge)
+KELTA_DESCRIBED_OPERATION(netr_ServerReqChallenge, 4)
 
 struct netr_ServerAuthenticate {
     struct {
@@ -39,7 +39,7 @@ struct netr_ServerAuthenticate {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate, 5)
 
 // The output `return_authenticator` stands before the input `new_password` in definition
 // order, so `new_password` is the last input.
@@ -57,7 +57,7 @@ struct netr_ServerPasswordSet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordSet)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordSet, 6)
 
 struct netr_ServerAuthenticate2 {
     struct {
@@ -74,7 +74,7 @@ struct netr_ServerAuthenticate2 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate2)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate2, 15)
 
 // Here `server_name` is required and `computer_name` optional, unlike the other calls.
 // `query_level` switches `capabilities`.
@@ -92,7 +92,7 @@ struct netr_LogonGetCapabilities {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonGetCapabilities)
+KELTA_DESCRIBED_OPERATION(netr_LogonGetCapabilities, 21)
 
 struct netr_ServerAuthenticate3 {
     struct {
@@ -110,7 +110,7 @@ struct netr_ServerAuthenticate3 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerAuthenticate3)
+KELTA_DESCRIBED_OPERATION(netr_ServerAuthenticate3, 26)
 
 // One `level` switches both the query sent and the answer received. As in
 // netr_LogonGetCapabilities, `server_name` is required and `computer_name` optional.
@@ -129,7 +129,7 @@ struct netr_LogonGetDomainInfo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonGetDomainInfo)
+KELTA_DESCRIBED_OPERATION(netr_LogonGetDomainInfo, 29)
 
 struct netr_ServerPasswordSet2 {
     struct {
@@ -145,7 +145,7 @@ struct netr_ServerPasswordSet2 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordSet2)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordSet2, 30)
 
 struct netr_ServerPasswordGet {
     struct {
@@ -161,7 +161,7 @@ struct netr_ServerPasswordGet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerPasswordGet)
+KELTA_DESCRIBED_OPERATION(netr_ServerPasswordGet, 31)
 
 struct netr_ServerTrustPasswordsGet {
     struct {
@@ -178,7 +178,7 @@ struct netr_ServerTrustPasswordsGet {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerTrustPasswordsGet)
+KELTA_DESCRIBED_OPERATION(netr_ServerTrustPasswordsGet, 42)
 
 // `trust_info` is a cell that the answer may leave null.
 struct netr_ServerGetTrustInfo {
@@ -197,6 +197,6 @@ struct netr_ServerGetTrustInfo {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_ServerGetTrustInfo)
+KELTA_DESCRIBED_OPERATION(netr_ServerGetTrustInfo, 46)
 
 #undef KELTA_MODULE

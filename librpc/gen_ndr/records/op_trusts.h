@@ -21,7 +21,7 @@ struct netr_NetrEnumerateTrustedDomains {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_NetrEnumerateTrustedDomains)
+KELTA_DESCRIBED_OPERATION(netr_NetrEnumerateTrustedDomains, 19)
 
 struct netr_LogonGetTrustRid {
     struct {
@@ -33,7 +33,7 @@ struct netr_LogonGetTrustRid {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_LogonGetTrustRid)
+KELTA_DESCRIBED_OPERATION(netr_LogonGetTrustRid, 23)
 
 struct netr_NetrEnumerateTrustedDomainsEx {
     struct {
@@ -44,7 +44,7 @@ struct netr_NetrEnumerateTrustedDomainsEx {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_NetrEnumerateTrustedDomainsEx)
+KELTA_DESCRIBED_OPERATION(netr_NetrEnumerateTrustedDomainsEx, 36)
 
 struct netr_DsrEnumerateDomainTrusts {
     struct {
@@ -56,7 +56,7 @@ struct netr_DsrEnumerateDomainTrusts {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsrEnumerateDomainTrusts)
+KELTA_DESCRIBED_OPERATION(netr_DsrEnumerateDomainTrusts, 40)
 
 struct netr_DsRGetForestTrustInformation {
     struct {
@@ -69,7 +69,7 @@ struct netr_DsRGetForestTrustInformation {
         WERROR result;
     } out;
 };
-KELTA_DESCRIBED(netr_DsRGetForestTrustInformation)
+KELTA_DESCRIBED_OPERATION(netr_DsRGetForestTrustInformation, 43)
 
 // The server's authenticator is output only: the caller passes none.
 struct netr_GetForestTrustInformation {
@@ -85,7 +85,7 @@ struct netr_GetForestTrustInformation {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_GetForestTrustInformation)
+KELTA_DESCRIBED_OPERATION(netr_GetForestTrustInformation, 44)
 
 // No parameters: the record holds the status alone, and both directions but the status
 // are empty on the wire.
@@ -94,6 +94,6 @@ struct netr_Unused47 {
         NTSTATUS result;
     } out;
 };
-KELTA_DESCRIBED(netr_Unused47)
+KELTA_DESCRIBED_OPERATION(netr_Unused47, 47)
 
 #undef KELTA_MODULE

@@ -36,6 +36,14 @@ template <class T> constexpr bool in_module(std::string_view module) {
     static_assert(::kelta::in_module<T>(module), #T " is listed in the " module " module, but its header "   \
                                                     "declares it in another")
 
+// Declares operation record T and its operation number, which its description and its
+// interface's table of calls both take from here.
+#define KELTA_DESCRIBED_OPERATION(T, opnum)                                                                  \
+    KELTA_DESCRIBED(T)                                                                                       \
+    constexpr uint32_t opnum_of(T*) {                                                                        \
+        return opnum;                                                                                        \
+    }
+
 // Declares that record T has a wire form of its own, `T##_form`, defined beside its rows.
 #define KELTA_WIRE_FORM(T)                                                                                   \
     extern const ::kelta::WireForm T##_form;                                                                 \
