@@ -107,11 +107,13 @@ def test_a_nested_call_is_refused_and_the_outer_call_goes_on():
 # Ctrl-C arrives as a signal to the whole process, as a terminal sends it, from a thread that
 # runs only if the waiting call lets it; the call waits in the main thread or in a worker that
 # the main thread joins.  The worker is still in its call when the interpreter exits, which
-# must end it quietly.
+# must end it quietly.  Python's own handler is put in place, as at a terminal: a child
+# started in the background inherits SIGINT ignored.
 CTRL_C = """
     import os, signal, sys, threading, time
     import pace, test_calls
     from kelta.dcerpc import netlogon
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     conn = netlogon.netlogon(sys.argv[1])
     pressed = time.monotonic() + pace.seconds(0.3)  # when the signal is due
     threading.Timer(pace.seconds(0.3), os.kill, (os.getpid(), signal.SIGINT)).start()
