@@ -23,10 +23,17 @@ endif
 
 CMAKE_ARGS := -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DKELTA_WERROR=$(WERROR)
 
+# The CPUs this process may use: nproc counts those of the affinity mask, which may be
+# fewer than the machine has.
+CPUS := $(shell nproc)
+
 # The C++ unit tests of a build folder, each case a test of its own.
-run_ctest = ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(shell nproc)
+run_ctest = ctest --test-dir $(1) --output-on-failure --no-tests=error --parallel $(CPUS)
 
 # Runs pytest and turns "no tests collected" (exit 5) into an explicit failure.
+# KELTA_TEST_SLOWDOWN (tests/pace.py) stretches the tests' time limits where a build runs
+# slower than the optimised native one: measured on the random walk, the sanitizer build
+# takes 4 times as long and the ARM build under qemu 14 times.
 define run_pytest
 	@rc=0; $(1) $(PYTHON) -m pytest -q $(2) tests || rc=$$?; \
 	if [ $$rc -eq 5 ]; then echo "pytest collected no tests under tests/" >&2; fi; \
@@ -61,7 +68,7 @@ test: deps
 sanitize: deps
 	$(MAKE) --no-print-directory build-san
 	$(call run_ctest,$(SANBLD))
-	$(call run_pytest,PYTHONPATH=$(SANBLD)/python $(SAN_ENV),--capture=sys)
+	$(call run_pytest,PYTHONPATH=$(SANBLD)/python $(SAN_ENV) KELTA_TEST_SLOWDOWN=5,--capture=sys)
 
 # git keeps no empty folders, so only the ones that exist are searched.
 CXX_SOURCES = $(shell find $(wildcard $(CXXDIRS)) /dev/null -type f \( -name '*.cpp' -o -name '*.h' \))
@@ -87,9 +94,10 @@ demo:
 
 # ---- 32-bit ARM ------------------------------------------------------------
 # make test-arm       cross-build for armhf into build-arm/ and run the same
-#                     Python tests under qemu-user. Installs the cross compiler
-#                     and qemu-user when missing; the armhf root (Python 3.11,
-#                     talloc, pytest) is downloaded once into build-arm/sysroot.
+#                     Python tests under qemu-user. Installs the cross compiler,
+#                     qemu-user and mmdebstrap when missing; the armhf root (the
+#                     packages of tools/arm/packages and what they depend on) is
+#                     downloaded once into build-arm/sysroot.
 # There long is 32 bits and char is unsigned, which this build is here to catch.
 
 ARMBLD     := build-arm
@@ -106,12 +114,12 @@ test-arm: deps
 	KELTA_ARM_SYSROOT=$(ARM_ROOT) cmake -S . -B $(ARMBLD) -G Ninja -DKELTA_WERROR=$(WERROR) \
 	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/arm/toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DKELTA_SANITIZE=OFF
 	cmake --build $(ARMBLD)
-	$(call run_pytest,KELTA_ARM_SYSROOT=$(ARM_ROOT) PYTHONPATH=$(ARMBLD)/python,)
+	$(call run_pytest,KELTA_ARM_SYSROOT=$(ARM_ROOT) PYTHONPATH=$(ARMBLD)/python KELTA_TEST_SLOWDOWN=15,)
 
 # make tidy           clang-tidy, with the short list of checks in .clang-tidy, over the sources
 .PHONY: tidy
 tidy: build
-	find librpc host -name '*.cpp' | xargs -P $$(nproc) -n 4 clang-tidy -p $(BUILD) --quiet
+	find librpc host -name '*.cpp' | xargs -P $(CPUS) -n 4 clang-tidy -p $(BUILD) --quiet
 
 # make install-check  install with the default PREFIX into a scratch DESTDIR and with a chosen
 #                     PREFIX, and import each copy from another folder, with nothing of the
@@ -128,11 +136,13 @@ bench: build
 
 # ---- fuzzing ----------------------------------------------------------------
 # make fuzz           build the fuzzers (clang, libFuzzer, ASan, UBSan; no Python), replay
-#                     fuzz/regressions/, then run each fuzzer for FUZZ_SECONDS (default 30)
+#                     fuzz/regressions/, then run each fuzzer for FUZZ_SECONDS (default 30);
+#                     FUZZ_JOBS compilers at once (default: the CPUs this process may use)
 FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= $(CPUS)
 
 .PHONY: fuzz
 fuzz:
 	bash tools/fuzz/deps.sh
-	$(MAKE) --no-print-directory -f fuzz/Makefile -j$(shell nproc) build
+	$(MAKE) --no-print-directory -f fuzz/Makefile -j$(FUZZ_JOBS) build
 	$(MAKE) --no-print-directory -f fuzz/Makefile FUZZ_SECONDS=$(FUZZ_SECONDS) run

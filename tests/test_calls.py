@@ -18,6 +18,7 @@ import time
 import pytest
 
 import kelta
+import pace
 import rpcserver
 from vectors import build, cases, compare
 
@@ -43,8 +44,9 @@ RPC_NT_BAD_STUB_DATA = 0xC003000C
 EPT_NT_NOT_REGISTERED = 0xC0020036
 ERROR_ACCESS_DENIED = 5
 
-TIMEOUT = "timeout=2"
-PROMPT = 1.5  # seconds: anything but a time-out must fail faster than the time-out
+WAIT = pace.seconds(2)  # seconds: the connections' time-out
+TIMEOUT = pace.timeout(2)
+PROMPT = 0.75 * WAIT  # seconds: anything but a time-out must fail faster than the time-out
 
 VECTORS = {c["name"]: c for c in cases()}
 TESTS = os.path.dirname(os.path.abspath(__file__))
@@ -325,7 +327,7 @@ def truncated(opnum, stub, big_endian):
 
 # (misbehaviour, handler, status, seconds at least): each breaks the connection.
 BROKEN = [
-    ("silent", None, STATUS_IO_TIMEOUT, 2.0),
+    ("silent", None, STATUS_IO_TIMEOUT, WAIT),
     ("hang-up", None, STATUS_CONNECTION_DISCONNECTED, 0),
     ("garbage", None, STATUS_INVALID_NETWORK_RESPONSE, 0),
     ("other-call-id", answering("netr_LogonGetTrustRid"), STATUS_INVALID_NETWORK_RESPONSE, 0),
@@ -353,7 +355,7 @@ def test_broken_exchange(misbehave, handler, status, at_least):
         with pytest.raises(kelta.NTSTATUSError) as e:
             call_trust_rid(conn)
         assert status_of(e) == STATUS_CONNECTION_DISCONNECTED
-        assert time.monotonic() - start < 0.2
+        assert time.monotonic() - start < pace.seconds(0.2)
         time.sleep(0.2)
         assert (server.connections, server.binds, server.requests) == (1, 1, 1)
 
@@ -363,7 +365,7 @@ def run_child(code, *args):
     the last line it printed, and its error output."""
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([TESTS, os.environ.get("PYTHONPATH", "")]))
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code), *map(str, args)],
-                           env=env, capture_output=True, text=True, timeout=30)
+                           env=env, capture_output=True, text=True, timeout=pace.seconds(30))
     lines = child.stdout.strip().splitlines()
     return child.returncode, lines[-1] if lines else "", child.stderr
 
@@ -472,8 +474,8 @@ def test_credentials_refused_before_sending(args, kwargs):
 
 def test_demo_against_the_standin():
     demo = os.path.join(os.path.dirname(TESTS), "examples", "demo.py")
-    child = subprocess.run([sys.executable, demo], capture_output=True, text=True, timeout=60,
-                           stdin=subprocess.DEVNULL)
+    child = subprocess.run([sys.executable, demo], capture_output=True, text=True,
+                           timeout=pace.seconds(60), stdin=subprocess.DEVNULL)
     assert child.returncode == 0, child.stderr
     assert "CHECKS NO SECRETS" in child.stdout
     assert "alice is logged on" in child.stdout

@@ -5,12 +5,12 @@ import os
 import signal
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 import pytest
 
 import kelta
+import pace
 from kelta.dcerpc import dorvex, lsa, security
 
 DAEMON = Path(__file__).resolve().parent.parent / "examples" / "standin_daemon.py"
@@ -28,18 +28,15 @@ def daemon(tmp_path):
     child = subprocess.Popen([sys.executable, str(DAEMON), "--port-file", str(port_file), "--lifetime", "30"],
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
-        for _ in range(100):  # ten seconds at most
-            if port_file.exists() or child.poll() is not None:
-                break
-            time.sleep(0.1)
+        pace.until(lambda: port_file.exists() or child.poll() is not None, 10)
         assert port_file.exists(), child.stderr.read() if child.poll() is not None else "no port file"
         port = int(port_file.read_text())
         banner = child.stdout.readline()
-        yield child, banner, dorvex.dorvex(f"ncacn_ip_tcp:127.0.0.1[{port},timeout=5]")
+        yield child, banner, dorvex.dorvex(f"ncacn_ip_tcp:127.0.0.1[{port},{pace.timeout(5)}]")
     finally:
         if child.poll() is None:
             os.kill(child.pid, signal.SIGKILL)  # our own child, by its id
-        child.wait(5)
+        child.wait(pace.seconds(5))
 
 
 def test_it_says_what_it_is(daemon):
@@ -113,5 +110,5 @@ def test_sigterm_stops_it_cleanly(daemon):
     child, _, conn = daemon
     conn.dvint_LookupName("EXAMPLE", "alice", 0)
     os.kill(child.pid, signal.SIGTERM)
-    assert child.wait(5) == 0
+    assert child.wait(pace.seconds(5)) == 0
     assert child.stderr.read() == "standin_daemon: stopped\n"

@@ -10,6 +10,7 @@ import pytest
 import talloc
 
 import kelta
+import pace
 import rpcserver
 from kelta.dcerpc import base, dorvex, idmap, misc, netlogon, security
 from vectors import build, cases, compare
@@ -339,7 +340,7 @@ def call(method, *args, request=None):
             return ("fault", 5)
         return ("response", bytes.fromhex(OUT["ndr"]))
     with rpcserver.Server(handle, rpcserver.DORVEX_SYNTAX) as server:
-        conn = dorvex.dorvex(server.binding("timeout=2"))
+        conn = dorvex.dorvex(server.binding(pace.timeout(2)))
         try:
             got = getattr(conn, method)(*args)
         except (TypeError, kelta.NTSTATUSError) as e:

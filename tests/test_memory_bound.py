@@ -16,6 +16,7 @@ import textwrap
 
 import pytest
 
+import pace
 import rpcserver
 from vectors import build, cases
 
@@ -23,8 +24,7 @@ NDR_ERR_LENGTH, NDR_ERR_BUFSIZE = 5, 7
 RPC_NT_BAD_STUB_DATA = 0xC003000C
 BYTES_PER_BYTE, SLACK = 16, 4 << 20
 MIB = 1 << 20
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
-SCALE = 16 if SANITIZED else 1
+SCALE = 16 if pace.SANITIZED else 1
 ENCODINGS = ("ndr", "ndr64", "bigendian")
 TESTS = os.path.dirname(os.path.abspath(__file__))
 
@@ -97,7 +97,7 @@ def vm_size():
 def limited(length, copies=1):
     """Caps the address space at what the process holds now, what unpacking `length`
     bytes may make, and room for `copies` more copies of the message and the interpreter."""
-    if SANITIZED:
+    if pace.SANITIZED:
         return
     import resource
     limit = vm_size() + BYTES_PER_BYTE * length + SLACK + copies * length + 32 * MIB
@@ -120,7 +120,7 @@ def outcome(work):
 def in_child(code, *args):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([TESTS, os.environ.get("PYTHONPATH", "")]))
     child = subprocess.run([sys.executable, "-c", textwrap.dedent(code), *map(str, args)],
-                           env=env, capture_output=True, text=True, timeout=120)
+                           env=env, capture_output=True, text=True, timeout=pace.seconds(120))
     assert child.returncode == 0, child.stderr
     return child.stdout.strip().splitlines()[-1]
 
@@ -213,11 +213,11 @@ def test_a_record_refused_at_the_bound_reads_prints_and_frees():
 
 CALL = """
     import sys
-    import test_memory_bound as t
+    import pace, test_memory_bound as t
     from test_calls import arguments
     from kelta.dcerpc import netlogon
     port, length = int(sys.argv[1]), int(sys.argv[2])
-    conn = netlogon.netlogon(f"ncacn_ip_tcp:127.0.0.1[{port},timeout=20]")
+    conn = netlogon.netlogon(f"ncacn_ip_tcp:127.0.0.1[{port},{pace.timeout(20)}]")
     args = arguments("netlogon", "netr_DatabaseDeltas")
     t.limited(length, copies=3)  # the fragments, the answer put together, its stub data
     print(t.outcome(lambda: conn.netr_DatabaseDeltas(*args)))

@@ -16,6 +16,9 @@ the echo of a failing walk is a program that replays it:
     PYTHONPATH=build/python /usr/bin/python3 walk.py
 
 KELTA_WALK_SEEDS ("1-500" or "3,17,40") and KELTA_WALK_STEPS widen the walk for long runs.
+The walks run side by side, as many as this process has CPUs, and each has a time limit that
+grows with its steps and with how slow this run is (pace.py), so that only a walk that hangs
+meets it.
 """
 import gc
 import os
@@ -27,12 +30,15 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
+import pace
+
 MODULES = ["netlogon", "dorvex", "lsa", "samr", "security", "misc", "idmap"]
 
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 SEEDS = list(range(1, 21))
-STEPS = 1000 if SANITIZED else 3000
-TIMEOUT = 600 if SANITIZED else 60
+STEPS = 1000 if pace.SANITIZED else 3000
+# Seconds on an optimised native build: the interpreter's start with every module imported,
+# and one step of the slowest seed measured (0.5 ms). A walk may take ten times that.
+START, STEP, MARGIN = 0.5, 0.0005, 10
 
 # The program every walk starts with. `ok` swallows what an ordinary call may raise; a
 # SystemError means a C function broke the calling convention and ends the walk.
@@ -673,15 +679,21 @@ def parse_seeds(text):
     return seeds
 
 
+def time_limit(steps):
+    return pace.seconds(MARGIN * (START + steps * STEP))
+
+
 def run_seed(seed, steps):
     """Runs one walk in a child; returns None or a report of how it failed."""
-    env = dict(os.environ, PYTHONHASHSEED="0")
+    here = os.path.dirname(os.path.abspath(__file__))
+    env = dict(os.environ, PYTHONHASHSEED="0", PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
     cmd = [sys.executable, os.path.abspath(__file__), str(seed), str(steps)]
+    limit = time_limit(steps)
     try:
-        proc = subprocess.run(cmd, env=env, capture_output=True, timeout=TIMEOUT)
+        proc = subprocess.run(cmd, env=env, capture_output=True, timeout=limit)
         rc, out, err = proc.returncode, proc.stdout, proc.stderr
     except subprocess.TimeoutExpired as e:
-        rc, out, err = "timeout", e.stdout or b"", e.stderr or b""
+        rc, out, err = "timeout after %.0f s" % limit, e.stdout or b"", e.stderr or b""
     out = out.decode("utf-8", "replace")
     err = err.decode("utf-8", "replace")
     if rc == 0 and out.endswith("# walk done\n") and "Sanitizer" not in err and "runtime error" not in err:
@@ -696,7 +708,7 @@ def run_seed(seed, steps):
 
 
 def walk_all(seeds, steps):
-    workers = max(1, min(len(seeds), os.cpu_count() or 1))
+    workers = max(1, min(len(seeds), pace.CPUS))
     with ThreadPoolExecutor(workers) as pool:
         return dict(zip(seeds, pool.map(lambda s: run_seed(s, steps), seeds)))
 

@@ -5,7 +5,8 @@ import re
 import signal
 import subprocess
 import sys
-import time
+
+import pace
 
 import pytest
 
@@ -40,19 +41,16 @@ def test_readme_examples(tmp_path):
                                 str(port_file), "--mapper-port", "0", "--lifetime", "60"],
                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
     try:
-        for _ in range(100):
-            if port_file.exists() and port_file.read_text().strip():
-                break
-            time.sleep(0.1)
+        pace.until(lambda: port_file.exists() and port_file.read_text().strip(), 10)
         port = int(port_file.read_text().split()[0])
-        namespace = {"binding": f"ncacn_ip_tcp:127.0.0.1[{port},timeout=10]"}
+        namespace = {"binding": f"ncacn_ip_tcp:127.0.0.1[{port},{pace.timeout(10)}]"}
         for block in blocks:
             exec(compile(block, "README.md", "exec"), namespace)
         assert namespace["info"].dc_unc.startswith("\\\\")
     finally:
         standin.stdin.close()  # the stand-in stops when its input closes
         try:
-            standin.wait(10)
+            standin.wait(pace.seconds(10))
         except subprocess.TimeoutExpired:
             os.kill(standin.pid, signal.SIGKILL)
             standin.wait()

@@ -9,14 +9,13 @@ Cases whose fault is still open are marked xfail(strict): they pass while the fa
 (and only then: a child that breaks in any other way fails the test), and fail the run as
 soon as the fault is mended, so that the mark is taken off with the mend.
 """
-import os
 import subprocess
 import sys
 import textwrap
 
 import pytest
 
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+from pace import SANITIZED, seconds
 
 PRELUDE = """\
 import ctypes, gc, sys
@@ -48,7 +47,7 @@ class Fault(AssertionError):
 def run_child(body):
     code = PRELUDE + textwrap.dedent(body)
     proc = subprocess.run([sys.executable, "-P", "-X", "faulthandler", "-c", code], capture_output=True,
-                          text=True, timeout=300)
+                          text=True, timeout=seconds(300))
     report = proc.stderr
     if proc.returncode < 0 or "Fatal Python error" in report or "Sanitizer" in report or "runtime error" in report:
         raise Fault("exit %d\n%s" % (proc.returncode, report[-4000:]))

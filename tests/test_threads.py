@@ -8,11 +8,12 @@ import time
 import pytest
 
 import kelta
+import pace
 import rpcserver
 from kelta.dcerpc import dorvex, netlogon
 from test_calls import PROMPT, STATUS_IO_TIMEOUT, answering, call_trust_rid, run_child
 
-DELAY = 0.2  # seconds the server takes for each answer
+DELAY = pace.seconds(0.2)  # seconds the server takes for each answer
 
 
 def slow(handler, delay=DELAY):
@@ -47,11 +48,11 @@ def in_threads(work, n):
 def test_calls_on_separate_connections_run_at_once():
     n = 16
     with rpcserver.Server(slow(answering("netr_LogonGetTrustRid"))) as server:
-        conns = [netlogon.netlogon(server.binding("timeout=10")) for _ in range(n)]
+        conns = [netlogon.netlogon(server.binding(pace.timeout(10))) for _ in range(n)]
         took, errors = in_threads(lambda i: call_trust_rid(conns[i]), n)
         assert errors == [None] * n
         assert server.requests == n and server.errors == []
-    # One after another they would take n * DELAY (3.2 s).
+    # One after another they would take n * DELAY (3.2 s natively).
     assert took < n * DELAY / 4, f"{n} calls took {took:.2f} s"
 
 
@@ -64,7 +65,7 @@ def test_threads_sharing_a_connection_take_turns():
     n = 8
     handler = slow(rpcserver.record_handler({0: (dorvex.dvint_Ping, ping_plus_1000)}), 0.05)
     with rpcserver.Server(handler, rpcserver.DORVEX_SYNTAX) as server:
-        conn = dorvex.dorvex(server.binding("timeout=10"))
+        conn = dorvex.dorvex(server.binding(pace.timeout(10)))
         got = [None] * n
         took, errors = in_threads(lambda i: got.__setitem__(i, conn.dvint_Ping(i)), n)
         assert errors == [None] * n
@@ -86,11 +87,11 @@ def test_a_nested_call_is_refused_and_the_outer_call_goes_on():
         except Exception as e:
             nested.append((type(e), str(e), time.monotonic() - started))
 
-    with rpcserver.Server(slow(answering("netr_LogonGetTrustRid"), 0.5)) as server:
-        conn = netlogon.netlogon(server.binding("timeout=5"))
+    with rpcserver.Server(slow(answering("netr_LogonGetTrustRid"), pace.seconds(0.5))) as server:
+        conn = netlogon.netlogon(server.binding(pace.timeout(5)))
         previous = signal.signal(signal.SIGALRM, handler)
         try:
-            signal.setitimer(signal.ITIMER_REAL, 0.15)
+            signal.setitimer(signal.ITIMER_REAL, pace.seconds(0.15))
             call_trust_rid(conn)
         finally:
             signal.setitimer(signal.ITIMER_REAL, 0)
@@ -98,7 +99,7 @@ def test_a_nested_call_is_refused_and_the_outer_call_goes_on():
         assert len(nested) == 1, nested
         kind, text, took = nested[0]
         assert kind is RuntimeError and "already in progress on this thread" in text
-        assert took < 0.05
+        assert took < pace.seconds(0.05)
         call_trust_rid(conn)  # still in step
         assert server.requests == 2 and server.errors == []
 
@@ -106,14 +107,16 @@ def test_a_nested_call_is_refused_and_the_outer_call_goes_on():
 # Ctrl-C arrives as a signal to the whole process, as a terminal sends it, from a thread that
 # runs only if the waiting call lets it; the call waits in the main thread or in a worker that
 # the main thread joins.  The worker is still in its call when the interpreter exits, which
-# must end it quietly.
+# must end it quietly.  Python's own handler is put in place, as at a terminal: a child
+# started in the background inherits SIGINT ignored.
 CTRL_C = """
     import os, signal, sys, threading, time
-    import test_calls
+    import pace, test_calls
     from kelta.dcerpc import netlogon
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     conn = netlogon.netlogon(sys.argv[1])
-    pressed = time.monotonic() + 0.3  # when the signal is due
-    threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+    pressed = time.monotonic() + pace.seconds(0.3)  # when the signal is due
+    threading.Timer(pace.seconds(0.3), os.kill, (os.getpid(), signal.SIGINT)).start()
     try:
         if sys.argv[2] == "main":
             test_calls.call_trust_rid(conn)
@@ -130,22 +133,23 @@ CTRL_C = """
 @pytest.mark.parametrize("where", ["main", "worker"])
 def test_ctrl_c_reaches_the_main_thread_at_once(where):
     with rpcserver.Server(None, misbehave="silent") as server:
-        rc, out, err = run_child(CTRL_C, server.binding("timeout=5"), where)
+        rc, out, err = run_child(CTRL_C, server.binding(pace.timeout(5)), where)
     assert rc == 0, err
     what, *after = out.split()
     assert what == "interrupted", out
-    assert float(after[0]) < 0.5, f"KeyboardInterrupt {after[0]} s after the signal"
+    assert float(after[0]) < pace.seconds(0.5), f"KeyboardInterrupt {after[0]} s after the signal"
 
 
 def test_the_time_out_counts_from_the_start_of_the_call():
     # The second call waits 0.6 s for its turn, then would need 0.6 s more: its time-out of
-    # 1 s, counted from its start, ends it.
-    with rpcserver.Server(slow(answering("netr_LogonGetTrustRid"), 0.6)) as server:
-        conn = netlogon.netlogon(server.binding("timeout=1"))
+    # 1 s, counted from its start, ends it (natively; slower runs stretch each alike).
+    second = pace.seconds(1)
+    with rpcserver.Server(slow(answering("netr_LogonGetTrustRid"), 0.6 * second)) as server:
+        conn = netlogon.netlogon(server.binding(pace.timeout(1)))
         took = [None, None]
 
         def work(i):
-            time.sleep(0.1 * i)
+            time.sleep(0.1 * second * i)
             began = time.monotonic()
             try:
                 call_trust_rid(conn)
@@ -155,4 +159,4 @@ def test_the_time_out_counts_from_the_start_of_the_call():
         _, errors = in_threads(work, 2)
         assert errors[0] is None
         assert isinstance(errors[1], kelta.NTSTATUSError) and errors[1].args[0] == STATUS_IO_TIMEOUT
-        assert 0.95 <= took[1] < 1 + PROMPT, took
+        assert 0.95 * second <= took[1] < second + PROMPT, took

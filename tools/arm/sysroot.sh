@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# Builds an armhf root with just enough in it to compile kelta against
-# Python 3.11 and talloc and to run the Python tests under qemu-user:
+# Builds the armhf root that the cross build compiles against and that the Python tests run
+# in under qemu-user:
 #
 #   tools/arm/sysroot.sh OUT
 #
-# The machine's dpkg is left alone: apt runs with an architecture, status
-# file, package lists and cache of its own under OUT.apt, reading only the
-# machine's source lists, and the packages are unpacked with `dpkg -x`.
-# Nothing is configured and no maintainer script runs. Downloads run as the
-# caller rather than as apt's sandbox user, who may not be able to reach OUT.
-# Dependencies are not resolved, so the list below is the whole closure that
-# the interpreter, pytest and the build need.
+# mmdebstrap takes the packages listed in tools/arm/packages, resolves what they depend on
+# and unpacks the lot into OUT (--variant=extract: nothing is configured and no maintainer
+# script runs, so no armhf program has to run on the build machine). It reads the machine's
+# own apt sources and download settings (proxies and the like) and keeps its apt state
+# inside OUT, so the machine's dpkg is left alone.
 #
-# OUT/.complete records the package list it was made from; a second run with
-# the same list does nothing, so callers may run this unconditionally.
+# OUT/.complete records the package list it was made from; a second run with the same list
+# does nothing, so callers may run this unconditionally.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -21,13 +19,12 @@ if [[ $# -ne 1 ]]; then
     exit 2
 fi
 
-packages=(
-    libc6 libgcc-s1 libstdc++6 zlib1g libexpat1 libssl3 libffi8 libbz2-1.0 liblzma5
-    python3.11-minimal libpython3.11 libpython3.11-minimal libpython3.11-stdlib libpython3.11-dev
-    libtalloc2 libtalloc-dev python3-talloc python3-talloc-dev
-    python3-pytest python3-attr python3-iniconfig python3-packaging python3-pluggy python3-py
-    libutfcpp-dev
-)
+wanted="$(dirname "$0")/packages"
+mapfile -t packages < <(awk '{ sub(/#.*/, ""); for (i = 1; i <= NF; i++) print $i }' "$wanted")
+if [[ ${#packages[@]} -eq 0 ]]; then
+    echo "$0: no packages in $wanted" >&2
+    exit 1
+fi
 
 out=$(realpath -m "$1")
 stamp="$out/.complete"
@@ -36,49 +33,45 @@ if [[ -f $stamp && $(<"$stamp") == "$want" ]]; then
     exit 0
 fi
 
-state="$out.apt"
-rm -rf "$out" "$state"
-mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/debs"
-: >"$state/status"
-
-apt_opts=(
-    -q
-    -o APT::Architecture=armhf
-    -o APT::Architectures=armhf
-    -o Dir::State="$state"
-    -o Dir::State::Lists="$state/lists"
-    -o Dir::State::status="$state/status"
-    -o Dir::Cache="$state"
-    -o Dir::Cache::archives="$state/archives"
-    -o Dir::Etc::sourcelist=/etc/apt/sources.list
-    -o Dir::Etc::sourceparts=/etc/apt/sources.list.d
-    -o Acquire::Languages=none
-    -o Debug::NoLocking=1
-    -o APT::Sandbox::User=root
-)
-
-echo "sysroot: fetching armhf package lists" >&2
-apt-get "${apt_opts[@]}" update >"$state/update.log" 2>&1 || {
-    cat "$state/update.log" >&2
-    exit 1
-}
-
-echo "sysroot: $(du -sh "$state/lists" | cut -f1) of package lists" >&2
-echo "sysroot: downloading ${#packages[@]} packages" >&2
-(cd "$state/debs" && apt-get "${apt_opts[@]}" download "${packages[@]}") >"$state/download.log" 2>&1 || {
-    cat "$state/download.log" >&2
-    exit 1
-}
-
-echo "sysroot: unpacking $(du -sh "$state/debs" | cut -f1) of packages" >&2
-mkdir -p "$out"
-for deb in "$state/debs"/*.deb; do
-    dpkg -x "$deb" "$out"
+# The machine's source files, as its own apt finds them.
+eval "$(apt-config shell sourcelist Dir::Etc::sourcelist/f sourceparts Dir::Etc::sourceparts/d)"
+sources=()
+for file in "$sourcelist" "$sourceparts"*.list "$sourceparts"*.sources; do
+    if [[ -f $file ]] && grep -q '^[^#[:space:]]' "$file"; then
+        sources+=("$file")
+    fi
 done
+if [[ ${#sources[@]} -eq 0 ]]; then
+    echo "$0: the machine has no apt sources" >&2
+    exit 1
+fi
 
-# The packages carry some links as absolute paths (/lib/...), which would
-# point into the build machine from inside the root; make each relative so
-# that the linker and qemu both stay inside it.
+rm -rf "$out"
+mkdir -p "$(dirname "$out")"
+log="$out.log"
+acquire=$(mktemp)
+trap 'rm -f "$acquire"' EXIT
+apt-config dump Acquire >"$acquire"
+
+echo "sysroot: resolving and unpacking ${#packages[@]} armhf packages and what they need" >&2
+if ! mmdebstrap --variant=extract --architectures=armhf --format=directory \
+    --aptopt="$acquire" \
+    --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
+    --dpkgopt='path-exclude=/usr/share/locale/*' \
+    --include="$(IFS=,; echo "${packages[*]}")" \
+    '' "$out" "${sources[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
+rm -f "$log"
+
+# qemu opens a path inside the root before the same path on the build machine, so the root
+# keeps nothing that must be the machine's own: its devices, its name and its resolver.
+rm -rf "$out/dev" "$out/etc/hostname" "$out/etc/resolv.conf"
+
+# The packages carry some links as absolute paths (/lib/...), which would point into the
+# build machine from inside the root; make each relative so that the linker and qemu both
+# stay inside it.
 while IFS= read -r -d '' link; do
     target=$(readlink "$link")
     if [[ $target == /* ]]; then
@@ -86,12 +79,10 @@ while IFS= read -r -d '' link; do
     fi
 done < <(find "$out" -type l -print0)
 
-# Keep the host's loader cache, which lists x86-64 libraries, from being read
-# by the ARM loader: qemu looks inside the root first.
+# Keep the host's loader cache, which lists x86-64 libraries, from being read by the ARM
+# loader: qemu looks inside the root first.
 mkdir -p "$out/etc"
 : >"$out/etc/ld.so.cache"
 
-# Only the unpacked root is kept; the lists and packages are ~60 MB.
-rm -rf "$state"
 printf '%s\n' "$want" >"$stamp"
 echo "sysroot: ready in $out ($(du -sh "$out" | cut -f1))" >&2

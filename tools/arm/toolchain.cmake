@@ -1,7 +1,7 @@
 # Cross build for 32-bit ARM (armhf) against the root made by
 # tools/arm/sysroot.sh. The compiler and the C and C++ runtimes it links are
 # Debian's g++-arm-linux-gnueabihf; only Python, talloc and the header-only
-# libraries come from the root, so the root needs no libc headers.
+# libraries come from the root.
 #
 #   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=tools/arm/toolchain.cmake
 #
@@ -35,9 +35,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Headers that the build machine would find in /usr/include without being
-# told (utfcpp's <utf8.h>, Python's per-architecture pyconfig.h). As a system
-# directory it comes after every -I and draws no warnings.
-set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${KELTA_ARM_SYSROOT}/usr/include")
+# told (utfcpp's <utf8.h>, Python's per-architecture pyconfig.h). The root
+# holds the C library's headers too, which its -dev packages depend on, so it
+# is searched after the compiler's own directories (-idirafter): the C library
+# compiled against is the one the compiler links. Like them it draws no
+# warnings.
+set(CMAKE_C_FLAGS_INIT "-idirafter ${KELTA_ARM_SYSROOT}/usr/include")
+set(CMAKE_CXX_FLAGS_INIT "-idirafter ${KELTA_ARM_SYSROOT}/usr/include")
 
 # pkg-config reads the root's .pc files only and prefixes the paths they give.
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${KELTA_ARM_SYSROOT}")
