@@ -32,25 +32,17 @@ int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
         return push_bytes(ndr, s, n);
     }
     size_t units;
-    if (!utf16_length(s, &units))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
-    NDR_CHECK(push_word(ndr, units + 1));
-    NDR_CHECK(push_word(ndr, 0));
-    NDR_CHECK(push_word(ndr, units + 1));
-    NDR_CHECK(push_text_units(ndr, s, units));
-    return push_zeros(ndr, 2);
+    return push_varying_text(ndr, s, 1, true, m.name, &units);
 }
 
 // Text in place: `extent` units NUL-padded when the row gives one, else NUL-ended.
 int push_inline_text(ndr_push* ndr, const Member& m, const char* s) {
+    NDR_CHECK(push_align(ndr, 2));
     size_t units = 0;
-    if (s && !utf16_length(s, &units))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
+    if (s)
+        NDR_CHECK(push_text_units(ndr, s, m.name, &units));
     if (m.extent && units > m.extent)
         return PUSH_ERR(ndr, NDR_ERR_STRING, "%s: %zu units do not fit in %u", m.name, units, m.extent);
-    NDR_CHECK(push_align(ndr, 2));
-    if (s)
-        NDR_CHECK(push_text_units(ndr, s, units));
     return push_zeros(ndr, 2 * (m.extent ? m.extent - units : 1));
 }
 
