@@ -75,7 +75,8 @@ ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
     if (!ndr)
         return nullptr;
     talloc_set_name_const(ndr, "ndr_push");
-    ndr->alloc_size = 256;
+    // Room for the common messages (a logon answer is about 500 bytes) without growing.
+    ndr->alloc_size = 1024;
     ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));
     if (!ndr->data) {
         talloc_free(ndr);
