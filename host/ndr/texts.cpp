@@ -19,20 +19,12 @@ uint64_t load8(const uint8_t* p) {
     return w;
 }
 
-uint32_t load4(const uint8_t* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-bool trail(uint8_t c) {
-    return (c & 0xc0) == 0x80;
-}
-
-// What three bytes may encode: neither overlong (below U+0800) nor a surrogate (U+D800 to
-// U+DFFF).
-bool three_byte(uint32_t cp) {
-    return cp >= 0x800 && cp - 0xd800 >= 0x800;
+// Whether a three-byte sequence (its bytes in w, the first lowest) is neither overlong (lead
+// 0xe0 with a second byte below 0xa0) nor a surrogate (lead 0xed with one from 0xa0): told
+// by the lead's low four bits and the second byte's bit 5, with no code point worked out.
+bool three_byte(uint32_t w) {
+    uint32_t key = (w & 0x0f) | (w >> 9 & 0x10);
+    return !((0x20000001u >> key) & 1);
 }
 
 // ---- UTF-8 to UTF-16 -----------------------------------------------------------------------
@@ -58,6 +50,17 @@ struct UnitCount {
     void ascii8(const uint8_t*) { n += 8; }
 };
 
+// The next four bytes as one number, the first lowest; past the end they read as 0, which no
+// sequence takes as a continuation byte. One load where there are four bytes left.
+uint32_t window(const uint8_t* s, size_t left) {
+    if (left >= 4)
+        return uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+    uint32_t w = 0;
+    for (size_t i = 0; i < left; i++)
+        w |= uint32_t(s[i]) << (8 * i);
+    return w;
+}
+
 // The units of the bytes [s, end), none of them NUL; false at the first sequence that is not
 // UTF-8: a stray continuation byte, a lead without its continuations, an overlong form, an
 // encoded surrogate, or a character past U+10FFFF.
@@ -65,9 +68,7 @@ template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Ou
     // A copy the compiler can keep in registers: the bytes it writes cannot be its own.
     Out out = out_;
     while (s < end) {
-        uint32_t c = s[0];
-        size_t left = size_t(end - s);
-        if (c < 0x80) {
+        if (*s < 0x80) {
             // An ASCII run, eight bytes at a time while they last.
             while (kWordAtATime && end - s >= 8 && !(load8(s) & 0x8080808080808080u)) {
                 out.ascii8(s);
@@ -75,51 +76,30 @@ template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Ou
             }
             for (; s < end && *s < 0x80; s++)
                 out.put(*s);
-        } else if (c < 0xc2) {
-            return false;
-        } else if (c < 0xe0) {
-            // Two-byte characters, a run of them at once while four bytes are left.
-            while (kWordAtATime && end - s >= 4) {
-                uint32_t w = load4(s);
-                // A lead 0xc2 to 0xdf, then a continuation byte.
-                if ((w & 0xc0e0) != 0x80c0 || !(w & 0x1e))
-                    break;
+            continue;
+        }
+        // A lead and its continuation bytes, each form told by one mask of the four bytes; a
+        // run of two- or three-byte characters (most text that is not ASCII) is taken whole.
+        uint32_t w = window(s, size_t(end - s));
+        if ((w & 0xc0e0) == 0x80c0) {
+            do {
+                // 0xc0 and 0xc1 would lead overlong forms.
+                if (!(w & 0x1e))
+                    return false;
                 out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
                 s += 2;
-            }
-            if (s == end || (*s & 0xe0) != 0xc0)
-                continue;
-            if (end - s < 2 || !trail(s[1]))
-                return false;
-            out.put((uint32_t(*s) & 0x1f) << 6 | (s[1] & 0x3f));
-            s += 2;
-        } else if (c < 0xf0) {
-            // Three-byte characters, a run of them at once while four bytes are left.
-            while (kWordAtATime && end - s >= 4) {
-                uint32_t w = load4(s);
-                if ((w & 0xc0c0f0) != 0x8080e0)
-                    break;
-                uint32_t cp = (w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f);
-                if (!three_byte(cp))
+                w = window(s, size_t(end - s));
+            } while ((w & 0xc0e0) == 0x80c0);
+        } else if ((w & 0xc0c0f0) == 0x8080e0) {
+            do {
+                if (!three_byte(w))
                     return false;
-                out.put(cp);
+                out.put((w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f));
                 s += 3;
-            }
-            if (s == end || (*s & 0xf0) != 0xe0)
-                continue;
-            left = size_t(end - s);
-            if (left < 3 || !trail(s[1]) || !trail(s[2]))
-                return false;
-            uint32_t cp = (uint32_t(*s) & 0x0f) << 12 | uint32_t(s[1] & 0x3f) << 6 | (s[2] & 0x3f);
-            if (!three_byte(cp))
-                return false;
-            out.put(cp);
-            s += 3;
-        } else if (c < 0xf5) {
-            if (left < 4 || !trail(s[1]) || !trail(s[2]) || !trail(s[3]))
-                return false;
-            uint32_t cp =
-                (c & 0x07) << 18 | uint32_t(s[1] & 0x3f) << 12 | uint32_t(s[2] & 0x3f) << 6 | (s[3] & 0x3f);
+                w = window(s, size_t(end - s));
+            } while ((w & 0xc0c0f0) == 0x8080e0);
+        } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
+            uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
             // Overlong (below U+10000) or past U+10FFFF.
             if (cp - 0x10000 > 0xfffff)
                 return false;
