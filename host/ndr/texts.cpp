@@ -270,11 +270,34 @@ uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
     return i;
 }
 
+namespace {
+
+// What a converted run is refused for: a text that must end in NUL and has none is refused as
+// such, broken units or not; else broken units.
+int refusal(ndr_pull* ndr, const uint8_t* b, uint32_t n, const Run& r, bool nul_required, const char* what) {
+    if (nul_required && r.stop != Stop::nul && units_to_nul(b + 2 * size_t(r.read), n - r.read) == n - r.read)
+        return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", what);
+    if (r.stop == Stop::broken)
+        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
+    return NDR_ERR_SUCCESS;
+}
+
+// Units up to which a text is converted on the stack and then copied into a text of its size.
+constexpr uint32_t kShortText = 64;
+
+} // namespace
+
 int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, bool nul_required,
                     const char* what, const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    // Room for an ASCII text, a byte a unit; the first character that needs more widens it to
-    // the most the units left can make, three bytes a unit.
+    if (n <= kShortText) {
+        char scratch[3 * kShortText];
+        Run r = utf16_to_utf8<true>(big, b, n, scratch, sizeof scratch);
+        NDR_CHECK(refusal(ndr, b, n, r, nul_required, what));
+        return pull_text(ndr, holder, scratch, r.written, out);
+    }
+    // A long text is written where it stays: room for ASCII, a byte a unit, widened at the first
+    // character that needs more to the most the units left can make, three bytes a unit.
     size_t room = n;
     auto* p = static_cast<char*>(talloc_named_const(holder, room + 1, "text"));
     if (!p)
@@ -293,17 +316,9 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
             utf16_to_utf8<true>(big, b + 2 * size_t(r.read), n - r.read, p + r.written, room - r.written);
         r = {r.read + rest.read, r.written + rest.written, rest.stop};
     }
-    // A text that must end in NUL and has none is refused as such, broken units or not.
-    if (nul_required && r.stop != Stop::nul &&
-        units_to_nul(b + 2 * size_t(r.read), n - r.read) == n - r.read) {
-        talloc_free(p);
-        return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", what);
-    }
-    if (r.stop == Stop::broken) {
-        talloc_free(p);
-        return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
-    }
-    int err = pull_charge(ndr, r.written + 1, "text");
+    int err = refusal(ndr, b, n, r, nul_required, what);
+    if (!err)
+        err = pull_charge(ndr, r.written + 1, "text");
     if (err) {
         talloc_free(p);
         return err;
