@@ -71,10 +71,16 @@ int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* l
 }
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
-    auto* ndr = static_cast<ndr_push*>(talloc_zero_size(mem_ctx, sizeof(ndr_push)));
+    // Not zeroed whole: the inline room for kept units is written before it is read.
+    auto* ndr = static_cast<ndr_push*>(talloc_size(mem_ctx, sizeof(ndr_push)));
     if (!ndr)
         return nullptr;
     talloc_set_name_const(ndr, "ndr_push");
+    ndr->flags = ndr->offset = ndr->ptr_count = ndr->depth = 0;
+    ndr->error = nullptr;
+    ndr->kept_head = ndr->kept_end = ndr->kept_used = 0;
+    ndr->kept_bytes = ndr->inline_kept;
+    ndr->kept_room = kInlineKeptBytes;
     // Room for the common messages (a logon answer is about 500 bytes) without growing.
     ndr->alloc_size = 1024;
     ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));

@@ -127,7 +127,8 @@ struct Run {
 };
 
 template <bool Big> uint32_t unit_at(const uint8_t* b, uint32_t i) {
-    return Big ? uint32_t(b[2 * i] << 8 | b[2 * i + 1]) : uint32_t(b[2 * i + 1] << 8 | b[2 * i]);
+    const uint8_t* p = b + 2 * size_t(i);
+    return Big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]);
 }
 
 // The n units at b as UTF-8 into `room` bytes at out, up to the first NUL unit; stops before a
@@ -141,8 +142,8 @@ template <bool Big, bool Fits> Run utf16_to_utf8(const uint8_t* b, uint32_t n, c
     size_t o = 0;
     while (i < n) {
         uint32_t u = unit_at<Big>(b, i);
-        if (u < 0x80) {
-            // An ASCII run, four units at a time while they last.
+        if (u - 1 < 0x7f) {
+            // ASCII: four units at once while four are left and all four are ASCII.
             while (kWordAtATime && n - i >= 4 && !short_of(o, 4)) {
                 uint64_t w = load8(b + 2 * size_t(i));
                 // A unit below 0x80 (Big: its byte, in the lane's high half) plus 0x7fff sets
@@ -158,14 +159,14 @@ template <bool Big, bool Fits> Run utf16_to_utf8(const uint8_t* b, uint32_t n, c
             if (i == n)
                 break;
             u = unit_at<Big>(b, i);
-            if (u >= 0x80)
+            if (u - 1 >= 0x7f)
                 continue;
-            if (!u)
-                return {i, o, Stop::nul};
             if (short_of(o, 1))
                 return {i, o, Stop::full};
             out[o++] = char(u);
             i++;
+        } else if (!u) {
+            return {i, o, Stop::nul};
         } else if (u < 0x800) {
             if (short_of(o, 2))
                 return {i, o, Stop::full};
@@ -219,29 +220,113 @@ bool utf16_length(const char* s, size_t* units) {
     return true;
 }
 
+namespace {
+
+// Converts the len bytes of s into the units at `to` (room for len of them) in the context's
+// byte order; false where they are not UTF-8.
+bool units_into(const ndr_push* ndr, const char* s, size_t len, uint8_t* to, size_t* units) {
+    bool ok;
+    uint8_t* end;
+    if (ndr->flags & LIBNDR_FLAG_BIGENDIAN) {
+        WireUnits<true> out{to};
+        ok = utf8_to_utf16(bytes_of(s), bytes_of(s) + len, out);
+        end = out.p;
+    } else {
+        WireUnits<false> out{to};
+        ok = utf8_to_utf16(bytes_of(s), bytes_of(s) + len, out);
+        end = out.p;
+    }
+    *units = size_t(end - to) / 2;
+    return ok;
+}
+
+int not_utf8(ndr_push* ndr, const char* what) {
+    return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", what);
+}
+
+// Room for `need` more kept bytes; false where there is none to be had.
+bool kept_room(ndr_push* ndr, size_t need) {
+    uint64_t want = uint64_t(ndr->kept_used) + need;
+    if (want <= ndr->kept_room)
+        return true;
+    if (want > UINT32_MAX / 2)
+        return false;
+    uint32_t room = ndr->kept_room;
+    while (room < want)
+        room *= 2;
+    uint8_t* old = ndr->kept_bytes == ndr->inline_kept ? nullptr : ndr->kept_bytes;
+    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr, old, room));
+    if (!grown)
+        return false;
+    talloc_set_name_const(grown, "kept text units");
+    if (!old)
+        std::memcpy(grown, ndr->inline_kept, ndr->kept_used);
+    ndr->kept_bytes = grown;
+    ndr->kept_room = room;
+    return true;
+}
+
+// The kept entry of `key` and text s: the next in order, or the one kept last (a record
+// packed whole inside another's second phase); null where it was not kept.
+const ndr_kept_text* take_kept(ndr_push* ndr, const void* key, const char* s) {
+    const ndr_kept_text* e = nullptr;
+    if (ndr->kept_head < ndr->kept_end) {
+        const ndr_kept_text& first = ndr->kept[ndr->kept_head];
+        const ndr_kept_text& last = ndr->kept[ndr->kept_end - 1];
+        if (first.key == key && first.text == s) {
+            e = &first;
+            ndr->kept_head++;
+        } else if (last.key == key && last.text == s) {
+            e = &last;
+            ndr->kept_end--;
+        }
+    }
+    return e;
+}
+
+// Once every kept entry is taken, the room they took is free again.
+void reuse_kept(ndr_push* ndr) {
+    if (ndr->kept_head == ndr->kept_end)
+        ndr->kept_head = ndr->kept_end = ndr->kept_used = 0;
+}
+
+} // namespace
+
 int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* units) {
     size_t len = std::strlen(s), most = len;
     // Room for the most units the bytes can make, one a byte. Only a text of gigabytes finds no
     // such room; it is counted first, so that it is refused as broken before as too long.
     if (uint64_t(ndr->offset) + 2 * uint64_t(len) > UINT32_MAX && !utf16_length(s, &most))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", what);
+        return not_utf8(ndr, what);
     NDR_CHECK(push_reserve(ndr, 2 * most));
-    uint8_t* at = ndr->data + ndr->offset;
-    bool ok;
-    uint8_t* end;
-    if (ndr->flags & LIBNDR_FLAG_BIGENDIAN) {
-        WireUnits<true> to{at};
-        ok = utf8_to_utf16(bytes_of(s), bytes_of(s) + len, to);
-        end = to.p;
-    } else {
-        WireUnits<false> to{at};
-        ok = utf8_to_utf16(bytes_of(s), bytes_of(s) + len, to);
-        end = to.p;
-    }
-    if (!ok)
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", what);
-    *units = size_t(end - at) / 2;
-    ndr->offset += uint32_t(end - at);
+    if (!units_into(ndr, s, len, ndr->data + ndr->offset, units))
+        return not_utf8(ndr, what);
+    ndr->offset += uint32_t(2 * *units);
+    return NDR_ERR_SUCCESS;
+}
+
+int keep_text_units(ndr_push* ndr, const void* key, const char* s, const char* what, size_t* units) {
+    size_t len = std::strlen(s);
+    if (ndr->kept_end == kKeptTexts || !kept_room(ndr, 2 * len))
+        return utf16_length(s, units) ? int(NDR_ERR_SUCCESS) : not_utf8(ndr, what);
+    if (!units_into(ndr, s, len, ndr->kept_bytes + ndr->kept_used, units))
+        return not_utf8(ndr, what);
+    ndr->kept[ndr->kept_end++] = ndr_kept_text{key, s, ndr->kept_used, uint32_t(*units)};
+    ndr->kept_used += uint32_t(2 * *units);
+    return NDR_ERR_SUCCESS;
+}
+
+int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_extra, const char* what,
+                   size_t* units) {
+    const ndr_kept_text* e = take_kept(ndr, key, s);
+    if (!e)
+        return push_varying_text(ndr, s, size_extra, false, what, units);
+    *units = e->units;
+    NDR_CHECK(push_word(ndr, *units + size_extra));
+    NDR_CHECK(push_word(ndr, 0));
+    NDR_CHECK(push_word(ndr, *units));
+    NDR_CHECK(push_bytes(ndr, ndr->kept_bytes + e->at, 2 * size_t(*units)));
+    reuse_kept(ndr);
     return NDR_ERR_SUCCESS;
 }
 

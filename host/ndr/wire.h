@@ -239,6 +239,12 @@ int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* unit
 // as push_text_units writes them and a NUL unit when `nul`.
 int push_varying_text(ndr_push* ndr, const char* s, unsigned size_extra, bool nul, const char* what,
                       size_t* units);
+// A counted string's lengths go a phase before its units: the first phase converts the units
+// (refusing text that is not UTF-8 as push_text_units does) and keeps them under `key` for
+// the second, which copies them after the three words (units + size_extra, 0, units).
+int keep_text_units(ndr_push* ndr, const void* key, const char* s, const char* what, size_t* units);
+int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_extra, const char* what,
+                   size_t* units);
 // Units before the first NUL unit of the n units at b (n when there is none).
 uint32_t units_to_nul(const uint8_t* b, uint32_t n);
 // The n units at b up to their first NUL, in the context's byte order, as a new text under

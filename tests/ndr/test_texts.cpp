@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/ndr/ndr.h"
 #include "librpc/gen_ndr/records/domain_info.h"
 #include "librpc/gen_ndr/records/op_secure_channel.h"
 #include "librpc/gen_ndr/records/siblings.h"
+#include "librpc/gen_ndr/records/sites.h"
 #include "tests/ndr/harness.h"
 
 namespace {
@@ -300,6 +302,89 @@ TEST(Texts, Utf16ComesInAsItsUtf8OrIsRefused) {
             talloc_free(ctx);
         }
     }
+}
+
+// More counted strings than packing keeps converted between its two phases, short and long,
+// some not ASCII, one null and one empty: each goes out as its own units where the rules put
+// them, and comes back.
+TEST(Texts, AListOfCountedStringsGoesOutAsEachOnesUnitsInOrder) {
+    struct Text {
+        std::string utf8;
+        std::u16string units;
+        bool null;
+    };
+    std::vector<Text> texts;
+    for (int i = 0; i < 8; i++)
+        texts.push_back({"site" + std::to_string(i), u"site" + std::u16string(1, char16_t(u'0' + i)), false});
+    auto repeat = [](const auto& piece, int n) {
+        std::remove_cvref_t<decltype(piece)> out;
+        for (int i = 0; i < n; i++)
+            out += piece;
+        return out;
+    };
+    texts.push_back(
+        {repeat(std::string("\xe6\x97\xa5"), 300), repeat(std::u16string(u"\u65e5"), 300), false});
+    texts.push_back({"", u"", true});
+    texts.push_back({"", u"", false});
+    texts.push_back(
+        {repeat(std::string("\xc3\xa9t\xc3\xa9"), 90), repeat(std::u16string(u"\u00e9t\u00e9"), 90), false});
+    texts.push_back({std::string(200, 'x'), std::u16string(200, u'x'), false});
+    for (size_t i = 0, n = texts.size(); i < n; i++)
+        if (!texts[i].null)
+            texts.push_back({"\xf0\x9f\x98\x80" + texts[i].utf8, u"\U0001f600" + texts[i].units, false});
+
+    void* ctx = talloc_new(nullptr);
+    std::vector<lsa_String> items;
+    for (const Text& t : texts)
+        items.push_back(lsa_String{t.null ? nullptr : t.utf8.c_str()});
+    netr_DsRAddressToSitenamesWCtr ctr{};
+    ctr.count = uint32_t(items.size());
+    // The array must be a talloc allocation: the walker bounds it by its size.
+    auto* held =
+        static_cast<lsa_String*>(talloc_memdup(ctx, items.data(), items.size() * sizeof(lsa_String)));
+    ctr.sitename.p = held;
+
+    auto le = [](uint64_t v, unsigned n) {
+        std::string out;
+        for (unsigned i = 0; i < n; i++) {
+            uint8_t b = uint8_t(v >> (8 * i));
+            out += hex(&b, 1);
+        }
+        return out;
+    };
+    std::string want = le(texts.size(), 4) + le(0x20000, 4) + le(texts.size(), 4);
+    uint32_t id = 0x20004;
+    for (const Text& t : texts) {
+        want += le(2 * t.units.size(), 2) + le(2 * t.units.size(), 2) + le(t.null ? 0 : id, 4);
+        id += t.null ? 0 : 4;
+    }
+    for (const Text& t : texts) {
+        if (t.null)
+            continue;
+        want += le(t.units.size(), 4) + le(0, 4) + le(t.units.size(), 4);
+        for (char16_t u : t.units)
+            want += le(u, 2);
+        if (t.units.size() % 2 && &t != &texts.back())
+            want += "0000";
+    }
+    kelta::DATA_BLOB out{};
+    ASSERT_EQ(ndr_push_struct_blob(&out, ctx, &ctr, type_of<netr_DsRAddressToSitenamesWCtr>()),
+              NDR_ERR_SUCCESS);
+    EXPECT_EQ(hex(out.data, out.length), want);
+    netr_DsRAddressToSitenamesWCtr back{};
+    ASSERT_EQ(ndr_pull_struct_blob_all(&out, ctx, &back, type_of<netr_DsRAddressToSitenamesWCtr>()),
+              NDR_ERR_SUCCESS);
+    ASSERT_EQ(back.count, texts.size());
+    for (size_t i = 0; i < texts.size(); i++) {
+        SCOPED_TRACE(i);
+        if (texts[i].null) {
+            EXPECT_EQ(back.sitename.p[i].string, nullptr);
+        } else {
+            ASSERT_NE(back.sitename.p[i].string, nullptr);
+            EXPECT_EQ(std::string(back.sitename.p[i].string), texts[i].utf8);
+        }
+    }
+    talloc_free(ctx);
 }
 
 } // namespace

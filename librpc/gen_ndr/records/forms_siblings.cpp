@@ -92,11 +92,10 @@ int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large)
         return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
     };
     uint64_t extra = (s && large) ? 1 : 0;
-    // The lengths go a phase before the units, so the first phase counts them on its own.
     if (phases & SCALARS) {
         size_t n = 0;
-        if (s && !utf16_length(s, &n))
-            return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "counted string: text is not UTF-8");
+        if (s)
+            NDR_CHECK(keep_text_units(ndr, rec, s, "counted string", &n));
         if (n > most)
             return too_long(n);
         NDR_CHECK(push_uint(ndr, 2, 2 * n));
@@ -105,7 +104,7 @@ int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large)
     }
     if ((phases & BUFFERS) && s) {
         size_t n;
-        NDR_CHECK(push_varying_text(ndr, s, unsigned(extra), false, "counted string", &n));
+        NDR_CHECK(push_kept_text(ndr, rec, s, unsigned(extra), "counted string", &n));
         if (n > most)
             return too_long(n);
     }
