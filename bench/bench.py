@@ -515,6 +515,11 @@ def counted_rows():
     }
 
 
+# Rows held to a limit in instructions as well as in time: the walker beside the hand-written
+# coder.
+INSTRUCTION_LIMITS = {"decoder": 2.0, "encoder": 2.0}
+
+
 def count_one(key, side, n):
     """The work of `bench.py --count KEY SIDE N`, run under callgrind by instructions.py."""
     if key == "scaling":
@@ -576,10 +581,13 @@ def main():
     counts = instruction_counts()
     for r in rows:
         ours, theirs = counts.get(r[0], (None, None))
+        limit = INSTRUCTION_LIMITS.get(r[0])
+        verdict = "-" if not ours or not limit else "meets" if ours / theirs <= limit else "MISSES"
         r[1:] = r[1:] + ([f"{ours:,.0f}", f"{theirs:,.0f}", f"{ours / theirs:.2f}x"] if ours else ["-"] * 3)
+        r += [f"{limit:.2f}x" if limit else "-", verdict]
 
     heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)",
-             "ours instr", "theirs instr", "instr ratio")
+             "ours instr", "theirs instr", "instr ratio", "instr limit", "instr verdict")
     table = [r[1:] for r in rows]
     widths = [max(len(str(r[i])) for r in table + [heads]) for i in range(len(heads))]
     line = "  ".join("{:<%d}" % w for w in widths)

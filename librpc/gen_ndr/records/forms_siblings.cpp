@@ -87,27 +87,21 @@ bool print_guid(std::string& out, const uint8_t* rec) {
 
 int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large) {
     auto s = load<const char*>(rec);
-    size_t most = large ? 32766u : 32767u;
-    auto too_long = [&](size_t n) {
-        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
-    };
+    size_t most = large ? 32766u : 32767u, n = 0;
     uint64_t extra = (s && large) ? 1 : 0;
     if (phases & SCALARS) {
-        size_t n = 0;
         if (s)
             NDR_CHECK(keep_text_units(ndr, rec, s, "counted string", &n));
-        if (n > most)
-            return too_long(n);
-        NDR_CHECK(push_uint(ndr, 2, 2 * n));
-        NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
-        NDR_CHECK(push_referent(ndr, s));
+        if (n <= most) {
+            NDR_CHECK(push_uint(ndr, 2, 2 * n));
+            NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
+            NDR_CHECK(push_referent(ndr, s));
+        }
     }
-    if ((phases & BUFFERS) && s) {
-        size_t n;
+    if ((phases & BUFFERS) && s && n <= most)
         NDR_CHECK(push_kept_text(ndr, rec, s, unsigned(extra), "counted string", &n));
-        if (n > most)
-            return too_long(n);
-    }
+    if (n > most)
+        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
     return NDR_ERR_SUCCESS;
 }
 int push_string(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
