@@ -78,7 +78,7 @@ ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
     talloc_set_name_const(ndr, "ndr_push");
     ndr->flags = ndr->offset = ndr->ptr_count = ndr->depth = 0;
     ndr->error = nullptr;
-    ndr->kept_head = ndr->kept_end = ndr->kept_used = 0;
+    kelta::ndr::forget_kept_texts(ndr);
     ndr->kept_bytes = ndr->inline_kept;
     ndr->kept_room = kInlineKeptBytes;
     // Room for the common messages (a logon answer is about 500 bytes) without growing.

@@ -478,6 +478,7 @@ int ndr_push_operation(ndr_push* ndr, int direction, const Type* op, const void*
         return NDR_ERR_INVALID;
     uint16_t side = direction == NDR_IN ? F_IN : F_OUT;
     const auto* r = static_cast<const uint8_t*>(rec);
+    ndr::forget_kept_texts(ndr);
     for (uint16_t i = 0; i < op->count; i++)
         if (op->members[i].flags & side)
             NDR_CHECK(ndr::push_member(ndr, op, op->members[i], r, ndr::BOTH));

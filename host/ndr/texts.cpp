@@ -284,13 +284,11 @@ const ndr_kept_text* take_kept(ndr_push* ndr, const void* key, const char* s) {
     return e;
 }
 
-// Once every kept entry is taken, the room they took is free again.
-void reuse_kept(ndr_push* ndr) {
-    if (ndr->kept_head == ndr->kept_end)
-        ndr->kept_head = ndr->kept_end = ndr->kept_used = 0;
-}
-
 } // namespace
+
+void forget_kept_texts(ndr_push* ndr) {
+    ndr->kept_head = ndr->kept_end = ndr->kept_used = 0;
+}
 
 int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* units) {
     size_t len = std::strlen(s), most = len;
@@ -326,7 +324,9 @@ int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_
     NDR_CHECK(push_word(ndr, 0));
     NDR_CHECK(push_word(ndr, *units));
     NDR_CHECK(push_bytes(ndr, ndr->kept_bytes + e->at, 2 * size_t(*units)));
-    reuse_kept(ndr);
+    // Once every kept entry is taken, the room they took is free again.
+    if (ndr->kept_head == ndr->kept_end)
+        forget_kept_texts(ndr);
     return NDR_ERR_SUCCESS;
 }
 

@@ -245,6 +245,8 @@ int push_varying_text(ndr_push* ndr, const char* s, unsigned size_extra, bool nu
 int keep_text_units(ndr_push* ndr, const void* key, const char* s, const char* what, size_t* units);
 int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_extra, const char* what,
                    size_t* units);
+// Drops what an earlier message on the same context left kept: its records may have changed.
+void forget_kept_texts(ndr_push* ndr);
 // Units before the first NUL unit of the n units at b (n when there is none).
 uint32_t units_to_nul(const uint8_t* b, uint32_t n);
 // The n units at b up to their first NUL, in the context's byte order, as a new text under
