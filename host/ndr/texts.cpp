@@ -78,37 +78,41 @@ template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Ou
                 out.put(*s);
             continue;
         }
-        // A lead and its continuation bytes, each form told by one mask of the four bytes; a
-        // run of two- or three-byte characters (most text that is not ASCII) is taken whole.
+        // Characters that are not ASCII, until an ASCII byte or the end: a lead and its
+        // continuation bytes, each form told by one mask of the four bytes. A run of two- or
+        // three-byte characters (most text that is not ASCII) stays in its own loop.
         uint32_t w = window(s, size_t(end - s));
-        if ((w & 0xc0e0) == 0x80c0) {
-            do {
-                // 0xc0 and 0xc1 would lead overlong forms.
-                if (!(w & 0x1e))
+        do {
+            if ((w & 0xc0e0) == 0x80c0) {
+                do {
+                    // 0xc0 and 0xc1 would lead overlong forms.
+                    if (!(w & 0x1e))
+                        return false;
+                    out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
+                    s += 2;
+                    w = window(s, size_t(end - s));
+                } while ((w & 0xc0e0) == 0x80c0);
+            } else if ((w & 0xc0c0f0) == 0x8080e0) {
+                do {
+                    if (!three_byte(w))
+                        return false;
+                    out.put((w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f));
+                    s += 3;
+                    w = window(s, size_t(end - s));
+                } while ((w & 0xc0c0f0) == 0x8080e0);
+            } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
+                uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
+                // Overlong (below U+10000) or past U+10FFFF.
+                if (cp - 0x10000 > 0xfffff)
                     return false;
-                out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
-                s += 2;
+                out.put(0xd7c0 + (cp >> 10));
+                out.put(0xdc00 | (cp & 0x3ff));
+                s += 4;
                 w = window(s, size_t(end - s));
-            } while ((w & 0xc0e0) == 0x80c0);
-        } else if ((w & 0xc0c0f0) == 0x8080e0) {
-            do {
-                if (!three_byte(w))
-                    return false;
-                out.put((w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f));
-                s += 3;
-                w = window(s, size_t(end - s));
-            } while ((w & 0xc0c0f0) == 0x8080e0);
-        } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
-            uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
-            // Overlong (below U+10000) or past U+10FFFF.
-            if (cp - 0x10000 > 0xfffff)
+            } else {
                 return false;
-            out.put(0xd7c0 + (cp >> 10));
-            out.put(0xdc00 | (cp & 0x3ff));
-            s += 4;
-        } else {
-            return false;
-        }
+            }
+        } while (s < end && *s >= 0x80);
     }
     out_ = out;
     return true;
