@@ -234,6 +234,44 @@ def row_pack(case):
     yield loop_of(record.__ndr_pack_out__), loop_of(lambda: pickle.dumps(values))
 
 
+TEXT_CHARS = 30_000  # characters in each of the six texts of the text rows
+# Mixed: ASCII, two- and three-byte characters, and one of two units in twelve, so that a text
+# stays within the 32,767 units that a counted string's 16-bit length allows.
+ALPHABETS = {"é": "\u00e9", "日": "\u65e5", "mixed": "a\u00e9\u65e5" * 3 + "-b\U0001f600"}
+
+
+def six_texts(text):
+    """A netr_SamInfo3 whose six texts of its own each hold `text`."""
+    from kelta.dcerpc import lsa
+
+    info = netlogon.netr_SamInfo3()
+    for name in ("account_name", "full_name", "logon_script", "profile_path", "home_directory", "home_drive"):
+        setattr(info.base, name, lsa.String(text))
+    return info
+
+
+@contextlib.contextmanager
+def row_text(alphabet, unpacking):
+    """Packing (or a new record unpacking) six texts of TEXT_CHARS characters of `alphabet`,
+    against the same with as many ASCII characters."""
+    chars = ALPHABETS[alphabet]
+    text = (chars * (TEXT_CHARS // len(chars) + 1))[:TEXT_CHARS]
+    sides = []
+    for t in (text, "a" * TEXT_CHARS):
+        record = six_texts(t)
+        blob = record.__ndr_pack__()
+        back = netlogon.netr_SamInfo3()
+        back.__ndr_unpack__(blob)
+        assert back.base.home_drive.string == t
+        if unpacking:
+            def unpack(blob=blob):
+                netlogon.netr_SamInfo3().__ndr_unpack__(blob)
+            sides.append(loop_of(unpack))
+        else:
+            sides.append(loop_of(record.__ndr_pack__))
+    yield sides[0], sides[1]
+
+
 class Flags(ctypes.Structure):
     _fields_ = [("trust_flags", ctypes.c_uint32)]
 
@@ -467,9 +505,19 @@ def counted_rows():
         "unpack": ("new answer record + __ndr_unpack_out__", "pickle.loads, same values", 1.0,
                    lambda: row_unpack(case), 2000),
         "pack": ("__ndr_pack_out__ of the answer", "pickle.dumps, same values", 1.0, lambda: row_pack(case), 2000),
+        **{f"{verb} {alphabet}": (f"{'new netr_SamInfo3 + __ndr_unpack__' if unpacking else '__ndr_pack__'} of six "
+                                  f"{TEXT_CHARS:,}-character texts of {alphabet}",
+                                  f"the same, ASCII texts", 3.0,
+                                  lambda a=alphabet, u=unpacking: row_text(a, u), 20)
+           for verb, unpacking in (("pack", False), ("unpack", True)) for alphabet in ALPHABETS},
         "integer": ("write + read an integer attribute", "ctypes.Structure field", 1.0, row_integer, 20000),
         "call": ("netr_LogonGetTrustRid over loopback", "bare socket, same bytes", 1.1, row_call, 300),
     }
+
+
+# Rows held to a limit in instructions as well as in time: the walker beside the hand-written
+# coder.
+INSTRUCTION_LIMITS = {"decoder": 2.0, "encoder": 2.0}
 
 
 def count_one(key, side, n):
@@ -533,10 +581,13 @@ def main():
     counts = instruction_counts()
     for r in rows:
         ours, theirs = counts.get(r[0], (None, None))
+        limit = INSTRUCTION_LIMITS.get(r[0])
+        verdict = "-" if not ours or not limit else "meets" if ours / theirs <= limit else "MISSES"
         r[1:] = r[1:] + ([f"{ours:,.0f}", f"{theirs:,.0f}", f"{ours / theirs:.2f}x"] if ours else ["-"] * 3)
+        r += [f"{limit:.2f}x" if limit else "-", verdict]
 
     heads = ("Work", "Against", "ours", "theirs", "ratio", "limit", "verdict", "pairs: median (range)",
-             "ours instr", "theirs instr", "instr ratio")
+             "ours instr", "theirs instr", "instr ratio", "instr limit", "instr verdict")
     table = [r[1:] for r in rows]
     widths = [max(len(str(r[i])) for r in table + [heads]) for i in range(len(heads))]
     line = "  ".join("{:<%d}" % w for w in widths)

@@ -1,6 +1,4 @@
-// Contexts, byte-level primitives, error texts and text conversion.
-#include <utf8.h>
-
+// Contexts, byte-level primitives and error texts.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,11 +71,18 @@ int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* l
 }
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
-    auto* ndr = static_cast<ndr_push*>(talloc_zero_size(mem_ctx, sizeof(ndr_push)));
+    // Not zeroed whole: the inline room for kept units is written before it is read.
+    auto* ndr = static_cast<ndr_push*>(talloc_size(mem_ctx, sizeof(ndr_push)));
     if (!ndr)
         return nullptr;
     talloc_set_name_const(ndr, "ndr_push");
-    ndr->alloc_size = 256;
+    ndr->flags = ndr->offset = ndr->ptr_count = ndr->depth = 0;
+    ndr->error = nullptr;
+    kelta::ndr::forget_kept_texts(ndr);
+    ndr->kept_bytes = ndr->inline_kept;
+    ndr->kept_room = kInlineKeptBytes;
+    // Room for the common messages (a logon answer is about 500 bytes) without growing.
+    ndr->alloc_size = 1024;
     ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));
     if (!ndr->data) {
         talloc_free(ndr);
@@ -161,145 +166,6 @@ int pull_count_too_wide(ndr_pull* ndr, uint64_t w) {
 }
 
 namespace {
-
-// What the conversions read and write through: UTF-16 units in a byte order on the wire, and
-// outputs that only count what would be written.
-struct WireUnits {
-    uint8_t* p;
-    bool big;
-    WireUnits& operator*() { return *this; }
-    WireUnits& operator=(uint16_t u) {
-        p[big ? 1 : 0] = uint8_t(u);
-        p[big ? 0 : 1] = uint8_t(u >> 8);
-        return *this;
-    }
-    WireUnits& operator++() {
-        p += 2;
-        return *this;
-    }
-    WireUnits operator++(int) {
-        WireUnits old = *this;
-        p += 2;
-        return old;
-    }
-};
-struct WireUnitsIn {
-    const uint8_t* p;
-    bool big;
-    uint16_t operator*() const { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
-    WireUnitsIn& operator++() {
-        p += 2;
-        return *this;
-    }
-    WireUnitsIn operator++(int) {
-        WireUnitsIn old = *this;
-        p += 2;
-        return old;
-    }
-    bool operator==(const WireUnitsIn& o) const { return p == o.p; }
-};
-struct Counter {
-    size_t n = 0;
-    Counter& operator*() { return *this; }
-    template <class T> Counter& operator=(T) { return *this; }
-    Counter& operator++() {
-        n++;
-        return *this;
-    }
-    Counter operator++(int) {
-        Counter old = *this;
-        n++;
-        return old;
-    }
-};
-
-// Most texts are ASCII: their leading ASCII run is taken a unit a byte, and the conversion
-// library sees only what follows it.
-bool ascii(char c) {
-    return c && uint8_t(c) < 0x80;
-}
-size_t ascii_run(const char* s) {
-    size_t i = 0;
-    while (ascii(s[i]))
-        i++;
-    return i;
-}
-
-// A new text of len bytes and its NUL under holder, drawn from the budget.
-int new_text(ndr_pull* ndr, void* holder, size_t len, char** out) {
-    NDR_CHECK(pull_charge(ndr, len + 1, "text"));
-    *out = static_cast<char*>(talloc_named_const(holder, len + 1, "text"));
-    if (!*out)
-        return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", len);
-    return NDR_ERR_SUCCESS;
-}
-
-} // namespace
-
-bool utf16_length(const char* s, size_t* units) {
-    size_t ascii = ascii_run(s);
-    if (!s[ascii]) {
-        *units = ascii;
-        return true;
-    }
-    try {
-        *units = ascii + utf8::utf8to16(s + ascii, s + ascii + std::strlen(s + ascii), Counter{}).n;
-    } catch (const utf8::exception&) {
-        return false;
-    }
-    return true;
-}
-
-int push_text_units(ndr_push* ndr, const char* s, size_t units) {
-    NDR_CHECK(push_reserve(ndr, units * 2));
-    WireUnits to{ndr->data + ndr->offset, bool(ndr->flags & LIBNDR_FLAG_BIGENDIAN)};
-    size_t i = 0;
-    for (; ascii(s[i]); i++)
-        *to++ = uint16_t(uint8_t(s[i]));
-    // The text was checked by utf16_length, so this cannot throw.
-    if (s[i])
-        utf8::utf8to16(s + i, s + i + std::strlen(s + i), to);
-    ndr->offset += uint32_t(units * 2);
-    return NDR_ERR_SUCCESS;
-}
-
-uint32_t units_to_nul(const uint8_t* b, uint32_t n) {
-    uint32_t i = 0;
-    while (i < n && (b[2 * i] | b[2 * i + 1]))
-        i++;
-    return i;
-}
-
-int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
-                    const char** out) {
-    bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
-    // The leading ASCII run: its high bytes are 0 and its low bytes below 0x80.
-    unsigned hi = big ? 0 : 1;
-    uint32_t ascii = 0;
-    while (ascii < n && !b[2 * ascii + hi] && b[2 * ascii + 1 - hi] < 0x80)
-        ascii++;
-    WireUnitsIn from{b + 2 * size_t(ascii), big}, to{b + 2 * size_t(n), big};
-    size_t len = ascii;
-    if (ascii < n) {
-        try {
-            len += utf8::utf16to8(from, to, Counter{}).n;
-        } catch (const utf8::exception&) {
-            return PULL_ERR(ndr, NDR_ERR_CHARCNV, "%s: broken UTF-16", what);
-        }
-    }
-    char* p;
-    NDR_CHECK(new_text(ndr, holder, len, &p));
-    for (uint32_t i = 0; i < ascii; i++)
-        p[i] = char(b[2 * i + 1 - hi]);
-    p[ascii] = 0;
-    // The units were checked above, so this cannot throw.
-    if (ascii < n)
-        *utf8::utf16to8(from, to, p + ascii) = 0;
-    *out = p;
-    return NDR_ERR_SUCCESS;
-}
-
-namespace {
 thread_local std::string g_last_error;
 } // namespace
 
@@ -347,16 +213,6 @@ void pull_release(ndr_pull* ndr, const void* p) {
         return;
     ndr->budget += talloc_get_size(p) + kChunkCost;
     talloc_free(const_cast<void*>(p));
-}
-
-int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out) {
-    char* p;
-    NDR_CHECK(new_text(ndr, holder, n, &p));
-    if (n)
-        std::memcpy(p, s, n);
-    p[n] = 0;
-    *out = p;
-    return NDR_ERR_SUCCESS;
 }
 
 } // namespace kelta::ndr

@@ -41,6 +41,16 @@ enum : int {
 };
 const char* ndr_map_error2string(int code);
 
+// The units of a counted string that the first phase converted, kept for the second to copy:
+// the string's record, its text, and where its units lie among the kept bytes.
+struct ndr_kept_text {
+    const void* key;
+    const char* text;
+    uint32_t at, units;
+};
+// Few enough that the context stays a small allocation, which the allocator serves fastest.
+inline constexpr uint32_t kKeptTexts = 12, kInlineKeptBytes = 256;
+
 struct ndr_push {
     uint32_t flags;
     uint8_t* data; // talloc child of the context; `offset` bytes are written
@@ -49,6 +59,11 @@ struct ndr_push {
     uint32_t ptr_count; // referent ids handed out so far
     const char* error;  // text of the last error, or null
     uint32_t depth;     // nesting of records being written
+    ndr_kept_text kept[kKeptTexts];
+    uint32_t kept_head, kept_end; // the entries not yet copied
+    uint8_t* kept_bytes;          // `inline_kept`, or a larger array under the context
+    uint32_t kept_used, kept_room;
+    uint8_t inline_kept[kInlineKeptBytes];
 };
 
 // What the first phase of a record leaves for its second (walk.h): the slot it is for and a

@@ -55,10 +55,7 @@ int pull_text_body(ndr_pull* ndr, const Member& m, void* holder, const char** ou
         return pull_text(ndr, holder, reinterpret_cast<const char*>(b),
                          size_t(static_cast<const uint8_t*>(nul) - b), out);
     }
-    uint32_t len = units_to_nul(b, n);
-    if (len == n)
-        return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", m.name);
-    return pull_units_text(ndr, holder, b, len, m.name, out);
+    return pull_units_text(ndr, holder, b, n, true, m.name, out);
 }
 
 // Text in place: `extent` units when the row gives one, else up to and with its NUL.
@@ -74,7 +71,7 @@ int pull_inline_text(ndr_pull* ndr, const Member& m, void* holder, const char** 
     }
     const uint8_t* b;
     NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
-    return pull_units_text(ndr, holder, b, units_to_nul(b, n), m.name, out);
+    return pull_units_text(ndr, holder, b, n, false, m.name, out);
 }
 
 int pull_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);

@@ -32,25 +32,17 @@ int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
         return push_bytes(ndr, s, n);
     }
     size_t units;
-    if (!utf16_length(s, &units))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
-    NDR_CHECK(push_word(ndr, units + 1));
-    NDR_CHECK(push_word(ndr, 0));
-    NDR_CHECK(push_word(ndr, units + 1));
-    NDR_CHECK(push_text_units(ndr, s, units));
-    return push_zeros(ndr, 2);
+    return push_varying_text(ndr, s, 1, true, m.name, &units);
 }
 
 // Text in place: `extent` units NUL-padded when the row gives one, else NUL-ended.
 int push_inline_text(ndr_push* ndr, const Member& m, const char* s) {
+    NDR_CHECK(push_align(ndr, 2));
     size_t units = 0;
-    if (s && !utf16_length(s, &units))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "%s: text is not UTF-8", m.name);
+    if (s)
+        NDR_CHECK(push_text_units(ndr, s, m.name, &units));
     if (m.extent && units > m.extent)
         return PUSH_ERR(ndr, NDR_ERR_STRING, "%s: %zu units do not fit in %u", m.name, units, m.extent);
-    NDR_CHECK(push_align(ndr, 2));
-    if (s)
-        NDR_CHECK(push_text_units(ndr, s, units));
     return push_zeros(ndr, 2 * (m.extent ? m.extent - units : 1));
 }
 
@@ -480,6 +472,7 @@ int ndr_push_operation(ndr_push* ndr, int direction, const Type* op, const void*
         return NDR_ERR_INVALID;
     uint16_t side = direction == NDR_IN ? F_IN : F_OUT;
     const auto* r = static_cast<const uint8_t*>(rec);
+    ndr::forget_kept_texts(ndr);
     for (uint16_t i = 0; i < op->count; i++)
         if (op->members[i].flags & side)
             NDR_CHECK(ndr::push_member(ndr, op, op->members[i], r, ndr::BOTH));

@@ -228,17 +228,32 @@ template <class T> int pull_alloc(ndr_pull* ndr, void* holder, uint64_t size, co
 void pull_release(ndr_pull* ndr, const void* p);
 
 // ---- text ----------------------------------------------------------------------------------
-// Texts go between UTF-8 in the record and UTF-16 on the wire directly, with no copy between.
+// Texts go between UTF-8 in the record and UTF-16 on the wire directly, with no copy between,
+// each character checked as it is converted.
 // UTF-16 units of a UTF-8 text (to its first NUL) without a NUL; false where it is not UTF-8.
 bool utf16_length(const char* s, size_t* units);
-// Writes the `units` units (from utf16_length) of a UTF-8 text in the context's byte order.
-int push_text_units(ndr_push* ndr, const char* s, size_t units);
+// Writes the UTF-16 units of a UTF-8 text in the context's byte order and gives their number;
+// text that is not UTF-8 is refused as "<what>: text is not UTF-8".
+int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* units);
+// Three words (units + size_extra, 0, units, plus one for the NUL when `nul`), then the units
+// as push_text_units writes them and a NUL unit when `nul`.
+int push_varying_text(ndr_push* ndr, const char* s, unsigned size_extra, bool nul, const char* what,
+                      size_t* units);
+// A counted string's lengths go a phase before its units: the first phase converts the units
+// (refusing text that is not UTF-8 as push_text_units does) and keeps them under `key` for
+// the second, which copies them after the three words (units + size_extra, 0, units).
+int keep_text_units(ndr_push* ndr, const void* key, const char* s, const char* what, size_t* units);
+int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_extra, const char* what,
+                   size_t* units);
+// Drops what an earlier message on the same context left kept: its records may have changed.
+void forget_kept_texts(ndr_push* ndr);
 // Units before the first NUL unit of the n units at b (n when there is none).
 uint32_t units_to_nul(const uint8_t* b, uint32_t n);
-// The n units at b, in the context's byte order, as a new text under `holder` drawn from the
-// budget; broken UTF-16 is refused as "<what>: broken UTF-16".
-int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, const char* what,
-                    const char** out);
+// The n units at b up to their first NUL, in the context's byte order, as a new text under
+// `holder` drawn from the budget. Refused: as "<what>: text without its NUL" when
+// `nul_required` and none of the n units is NUL, else as "<what>: broken UTF-16".
+int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, bool nul_required,
+                    const char* what, const char** out);
 // Copies n bytes as a text, with its NUL, into a new allocation under `holder`, drawn from the
 // budget.
 int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out);

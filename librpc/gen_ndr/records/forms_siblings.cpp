@@ -87,23 +87,21 @@ bool print_guid(std::string& out, const uint8_t* rec) {
 
 int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large) {
     auto s = load<const char*>(rec);
-    size_t n = 0;
-    if (s && !utf16_length(s, &n))
-        return PUSH_ERR(ndr, NDR_ERR_CHARCNV, "counted string: text is not UTF-8");
-    if (n > (large ? 32766u : 32767u))
-        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
+    size_t most = large ? 32766u : 32767u, n = 0;
     uint64_t extra = (s && large) ? 1 : 0;
     if (phases & SCALARS) {
-        NDR_CHECK(push_uint(ndr, 2, 2 * n));
-        NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
-        NDR_CHECK(push_referent(ndr, s));
+        if (s)
+            NDR_CHECK(keep_text_units(ndr, rec, s, "counted string", &n));
+        if (n <= most) {
+            NDR_CHECK(push_uint(ndr, 2, 2 * n));
+            NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
+            NDR_CHECK(push_referent(ndr, s));
+        }
     }
-    if ((phases & BUFFERS) && s) {
-        NDR_CHECK(push_word(ndr, n + extra));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
-        NDR_CHECK(push_text_units(ndr, s, n));
-    }
+    if ((phases & BUFFERS) && s && n <= most)
+        NDR_CHECK(push_kept_text(ndr, rec, s, unsigned(extra), "counted string", &n));
+    if (n > most)
+        return PUSH_ERR(ndr, NDR_ERR_STRING, "counted string: %zu units too long for 16-bit lengths", n);
     return NDR_ERR_SUCCESS;
 }
 int push_string(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
@@ -147,7 +145,7 @@ int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
         const uint8_t* b;
         NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
         const char* t;
-        NDR_CHECK(pull_units_text(ndr, holder, b, units_to_nul(b, n), "counted string", &t));
+        NDR_CHECK(pull_units_text(ndr, holder, b, n, false, "counted string", &t));
         store<const char*>(rec, t);
     }
     return NDR_ERR_SUCCESS;
