@@ -30,7 +30,8 @@ constexpr ErrorText kErrors[] = {
     {NDR_ERR_UNREAD_BYTES, "unread bytes"},
 };
 
-// Formats into a talloc string under ctx; the previous text, if any, is released.
+// Formats into a talloc string under ctx (none where ctx is null); the previous text, if any,
+// is released.
 const char* set_error(void* ctx, const char* old, const char* function, const char* location,
                       const char* format, va_list ap) {
     char buf[512];
@@ -40,7 +41,7 @@ const char* set_error(void* ctx, const char* old, const char* function, const ch
     std::vsnprintf(buf + n, sizeof buf - size_t(n), format, ap);
     if (old)
         talloc_free(const_cast<char*>(old));
-    return talloc_strdup(ctx, buf);
+    return ctx ? talloc_strdup(ctx, buf) : nullptr;
 }
 
 } // namespace
@@ -56,7 +57,7 @@ int _ndr_pull_error(ndr_pull* ndr, int code, const char* function, const char* l
                     ...) {
     va_list ap;
     va_start(ap, format);
-    ndr->error = set_error(ndr, ndr->error, function, location, format, ap);
+    ndr->error = set_error(kelta::ndr::pull_mem(ndr), ndr->error, function, location, format, ap);
     va_end(ap);
     return code;
 }
@@ -95,22 +96,54 @@ kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr) {
     return kelta::DATA_BLOB{ndr->data, ndr->offset};
 }
 
-ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
+namespace {
+
+// Every field but the inline marks, which are written before they are read; false for a blob
+// that no context reads.
+bool pull_start(ndr_pull* ndr, const kelta::DATA_BLOB* blob, TALLOC_CTX* mem) {
     if (!blob || blob->length > UINT32_MAX || (blob->length && !blob->data))
-        return nullptr;
-    auto* ndr = static_cast<ndr_pull*>(talloc_zero_size(parent, sizeof(ndr_pull)));
-    if (!ndr)
-        return nullptr;
-    talloc_set_name_const(ndr, "ndr_pull");
+        return false;
+    ndr->flags = ndr->offset = ndr->relative_highest_offset = ndr->depth = 0;
     ndr->data = blob->data;
     ndr->data_size = uint32_t(blob->length);
+    ndr->error = nullptr;
+    ndr->mem = mem;
     ndr->budget = kelta::ndr::kPullBytesPerByte * blob->length + kelta::ndr::kPullSlack;
     ndr->marks = ndr->inline_marks;
     ndr->mark_room = kInlineMarks;
+    ndr->mark_head = ndr->mark_end = 0;
+    return true;
+}
+
+} // namespace
+
+ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent) {
+    auto* ndr = static_cast<ndr_pull*>(talloc_size(parent, sizeof(ndr_pull)));
+    if (!ndr)
+        return nullptr;
+    talloc_set_name_const(ndr, "ndr_pull");
+    if (!pull_start(ndr, blob, ndr)) {
+        talloc_free(ndr);
+        return nullptr;
+    }
     return ndr;
 }
 
 namespace kelta::ndr {
+
+LocalPull::LocalPull(const DATA_BLOB* blob, const char* free_site)
+    : ok_(pull_start(&ndr_, blob, nullptr)), free_site_(free_site) {}
+
+LocalPull::~LocalPull() {
+    if (ok_ && ndr_.mem)
+        _talloc_free(ndr_.mem, free_site_);
+}
+
+TALLOC_CTX* pull_mem(ndr_pull* ndr) {
+    if (!ndr->mem)
+        ndr->mem = talloc_named_const(nullptr, 0, "ndr_pull");
+    return ndr->mem;
+}
 
 int push_grow(ndr_push* ndr, size_t extra) {
     // A 64-bit sum, so that it cannot wrap where size_t is 32 bits.
@@ -171,7 +204,8 @@ thread_local std::string g_last_error;
 
 int mark_grow(ndr_pull* ndr) {
     uint32_t room = ndr->mark_room;
-    auto* grown = room < UINT32_MAX / 2 ? talloc_array(ndr, ndr_mark, 2 * size_t(room)) : nullptr;
+    TALLOC_CTX* mem = pull_mem(ndr);
+    auto* grown = mem && room < UINT32_MAX / 2 ? talloc_array(mem, ndr_mark, 2 * size_t(room)) : nullptr;
     if (!grown)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "pending lengths");
     talloc_set_name_const(grown, "pending lengths");

@@ -80,7 +80,8 @@ struct ndr_pull {
     uint32_t offset;
     uint32_t relative_highest_offset; // the furthest offset read (unread-byte checks)
     const uint8_t* data;              // the caller's bytes, read in place
-    const char* error;                // text of the last error, or null
+    const char* error;                // text of the last error, or null, under `mem`
+    TALLOC_CTX* mem;                  // what the context makes hangs here (see pull_mem)
     uint32_t depth;                   // nesting of records being read
     uint64_t budget;                  // bytes the records made from the message may still take
     ndr_mark* marks;                  // `inline_marks`, or a longer array under the context
@@ -92,6 +93,29 @@ struct ndr_pull {
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);
 kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr);
 ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent);
+
+namespace kelta::ndr {
+// A context that reads a message in place from storage of its own, so that reading needs no
+// allocation of it: what it makes on the way (error texts, a longer list of marks) hangs under
+// a chunk made only when first needed and freed with the context, at `free_site`.
+class LocalPull {
+  public:
+    explicit LocalPull(const DATA_BLOB* blob, const char* free_site = __location__);
+    ~LocalPull();
+    LocalPull(const LocalPull&) = delete;
+    LocalPull& operator=(const LocalPull&) = delete;
+    // Null for a blob that no context reads (longer than 4 GiB, or bytes missing).
+    ndr_pull* get() { return ok_ ? &ndr_ : nullptr; }
+
+  private:
+    ndr_pull ndr_;
+    bool ok_;
+    const char* free_site_;
+};
+// The talloc parent of what `ndr` makes, made for a local context when first asked for; null
+// when memory ran out.
+TALLOC_CTX* pull_mem(ndr_pull* ndr);
+} // namespace kelta::ndr
 
 int _ndr_pull_error(ndr_pull* ndr, int code, const char* function, const char* location, const char* format,
                     ...) __attribute__((format(printf, 5, 6)));

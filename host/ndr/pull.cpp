@@ -558,13 +558,15 @@ int pull_all(ndr_pull* ndr, const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, c
 }
 
 int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* type, bool all) {
-    ndr_pull* ndr = in ? ndr_pull_init_blob(in, nullptr) : nullptr;
+    if (!in)
+        return NDR_ERR_INVALID;
+    LocalPull local(in);
+    ndr_pull* ndr = local.get();
     if (!ndr)
-        return in ? NDR_ERR_ALLOC : NDR_ERR_INVALID;
+        return NDR_ERR_ALLOC;
     int err = pull_all(ndr, in, owner, rec, type, all);
     if (err)
         set_last_error(ndr->error ? ndr->error : ndr_map_error2string(err));
-    talloc_free(ndr);
     return err;
 }
 
@@ -623,7 +625,8 @@ int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, voi
 
 int pull_inner_blob(ndr_pull* outer, const DATA_BLOB* in, void* holder, uint8_t* rec, const Type* type,
                     const char* name) {
-    ndr_pull* ndr = ndr_pull_init_blob(in, outer);
+    LocalPull local(in);
+    ndr_pull* ndr = local.get();
     if (!ndr)
         return PULL_ERR(outer, NDR_ERR_ALLOC, "%s", name);
     ndr->budget = outer->budget;
@@ -631,7 +634,6 @@ int pull_inner_blob(ndr_pull* outer, const DATA_BLOB* in, void* holder, uint8_t*
     outer->budget = ndr->budget;
     if (err)
         err = PULL_ERR(outer, err, "%s: %s", name, ndr->error ? ndr->error : ndr_map_error2string(err));
-    talloc_free(ndr);
     return err;
 }
 

@@ -200,7 +200,9 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
     if (!call)
         return nullptr;
     DATA_BLOB blob{reinterpret_cast<uint8_t*>(const_cast<char*>(data)), size_t(len)};
-    ndr_pull* pull = ndr_pull_init_blob(&blob, ptr_of(self));
+    ndr::LocalPull local(&blob,
+                         type_tag(t, direction == NDR_IN ? TypeSite::pull_in_free : TypeSite::pull_out_free));
+    ndr_pull* pull = local.get();
     if (!pull) {
         runtime_ndr_error(NDR_ERR_ALLOC);
         return nullptr;
@@ -221,7 +223,6 @@ PyObject* op_unpack(PyObject* self, PyObject* args, PyObject* kwargs, int direct
                                   "not all bytes consumed ofs[%u] size[%u]", highest, pull->data_size);
         }
     }
-    _talloc_free(pull, type_tag(t, direction == NDR_IN ? TypeSite::pull_in_free : TypeSite::pull_out_free));
     if (err) {
         runtime_ndr_error(err);
         return nullptr;
