@@ -572,21 +572,7 @@ int pull_blob(const DATA_BLOB* in, TALLOC_CTX* owner, void* rec, const Type* typ
 
 } // namespace
 
-// The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
-int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
-    // Nearly always: little-endian NDR, room for the three words, offset 0, count within the
-    // maximum. Anything else takes the words one by one, which refuse as they must.
-    uint32_t at = ndr->offset, pad = padding(at, 4);
-    if (fast_order(ndr->flags) && !is64(ndr->flags) && pad + 12 <= pull_left(ndr)) {
-        const uint8_t* p = ndr->data + at + pad;
-        auto words = [p](unsigned i) { return uint32_t(load_le(p + 4 * i, 4)); };
-        if (words(1) == 0 && words(2) <= words(0)) {
-            *max = words(0);
-            *n = words(2);
-            pull_advance(ndr, pad + 12);
-            return NDR_ERR_SUCCESS;
-        }
-    }
+int pull_varying_words(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
     uint32_t off;
     NDR_CHECK(pull_count(ndr, max));
     NDR_CHECK(pull_count(ndr, &off));

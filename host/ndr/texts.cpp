@@ -363,7 +363,8 @@ namespace {
 
 // What a converted run is refused for: a text that must end in NUL and has none is refused as
 // such, broken units or not; else broken units.
-int refusal(ndr_pull* ndr, const uint8_t* b, uint32_t n, const Run& r, bool nul_required, const char* what) {
+inline int refusal(ndr_pull* ndr, const uint8_t* b, uint32_t n, const Run& r, bool nul_required,
+                   const char* what) {
     if (nul_required && r.stop != Stop::nul && units_to_nul(b + 2 * size_t(r.read), n - r.read) == n - r.read)
         return PULL_ERR(ndr, NDR_ERR_STRING, "%s: text without its NUL", what);
     if (r.stop == Stop::broken)
@@ -383,7 +384,12 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
         char scratch[3 * kShortText];
         Run r = utf16_to_utf8<true>(big, b, n, scratch, sizeof scratch);
         NDR_CHECK(refusal(ndr, b, n, r, nul_required, what));
-        return pull_text(ndr, holder, scratch, r.written, out);
+        char* p;
+        NDR_CHECK(new_text(ndr, holder, r.written, &p));
+        std::memcpy(p, scratch, r.written);
+        p[r.written] = 0;
+        *out = p;
+        return NDR_ERR_SUCCESS;
     }
     // A long text is written where it stays: room for ASCII, a byte a unit, widened at the first
     // character that needs more to the most the units left can make, three bytes a unit.
@@ -422,6 +428,17 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
     p[r.written] = 0;
     *out = p;
     return NDR_ERR_SUCCESS;
+}
+
+int pull_counted_text(ndr_pull* ndr, void* holder, uint64_t len, const char* what, const char** out) {
+    uint32_t max, n;
+    NDR_CHECK(pull_varying(ndr, what, &max, &n));
+    if (len != 2 * uint64_t(n))
+        return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE, "%s: %u units where the length says %llu bytes", what, n,
+                        (unsigned long long)len);
+    const uint8_t* b;
+    NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
+    return pull_units_text(ndr, holder, b, n, false, what, out);
 }
 
 int pull_text(ndr_pull* ndr, void* holder, const char* s, size_t n, const char** out) {

@@ -45,8 +45,29 @@ uint32_t member_min_wire(const Member& m, bool n64);
 uint32_t type_min_wire(const Type* t, bool n64);
 
 // ---- unpacking ----------------------------------------------------------------------------------
+// The three words of a varying array read one by one, refusing as they must.
+int pull_varying_words(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n);
 // The three words of a varying array: maximum, offset (must be 0), count (at most the maximum).
-int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n);
+inline int pull_varying(ndr_pull* ndr, const char* name, uint32_t* max, uint32_t* n) {
+    // Nearly always: little-endian NDR, room for the three words, offset 0, count within the
+    // maximum. Anything else takes the words one by one.
+    uint32_t at = ndr->offset, pad = padding(at, 4);
+    if (fast_order(ndr->flags) && !is64(ndr->flags) && pad + 12 <= pull_left(ndr)) {
+        const uint8_t* p = ndr->data + at + pad;
+        auto words = [p](unsigned i) { return uint32_t(load_le(p + 4 * i, 4)); };
+        if (words(1) == 0 && words(2) <= words(0)) {
+            *max = words(0);
+            *n = words(2);
+            pull_advance(ndr, pad + 12);
+            return NDR_ERR_SUCCESS;
+        }
+    }
+    return pull_varying_words(ndr, name, max, n);
+}
+// The target of a counted string whose length in bytes, `len`, came with its pointer: the
+// three words of its varying array, a count that must agree with that length, and its units as
+// pull_units_text makes them, no NUL required.
+int pull_counted_text(ndr_pull* ndr, void* holder, uint64_t len, const char* what, const char** out);
 // ---- unpacking state -------------------------------------------------------------------------
 // A mark: a pointer read in the first phase whose target the second phase must read, with a
 // number read beside it that the target must agree with (the length of a counted string),

@@ -136,16 +136,8 @@ int pull_counted(ndr_pull* ndr, uint8_t* rec, void* holder, unsigned phases) {
         uint64_t len;
         if (!mark_take(ndr, rec, &len))
             return NDR_ERR_SUCCESS;
-        uint32_t max, n;
-        NDR_CHECK(pull_varying(ndr, "counted string", &max, &n));
-        if (len != 2 * uint64_t(n))
-            return PULL_ERR(ndr, NDR_ERR_ARRAY_SIZE,
-                            "counted string: %u units where the length says %llu bytes", n,
-                            (unsigned long long)len);
-        const uint8_t* b;
-        NDR_CHECK(pull_bytes(ndr, uint64_t(n) * 2, &b));
         const char* t;
-        NDR_CHECK(pull_units_text(ndr, holder, b, n, false, "counted string", &t));
+        NDR_CHECK(pull_counted_text(ndr, holder, len, "counted string", &t));
         store<const char*>(rec, t);
     }
     return NDR_ERR_SUCCESS;
