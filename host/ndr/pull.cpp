@@ -80,8 +80,9 @@ int pull_row_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec
                      const uint32_t* conformance);
 int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
 
-int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* holder, unsigned phases) {
-    Member item = item_row(m);
+// The n items of array or fixed member m at base, `item` being m's item row.
+int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* base, size_t n, void* holder,
+                   unsigned phases) {
     if (item.kind == Kind::u8) {
         if (!(phases & SCALARS))
             return NDR_ERR_SUCCESS;
@@ -94,7 +95,8 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
     if (is_integer_kind(item.kind) && !(phases & SCALARS))
         return NDR_ERR_SUCCESS;
     if (phases == BOTH)
-        return pull_whole(ndr, [&](unsigned ph) { return pull_items(ndr, m, base, n, holder, ph); });
+        return pull_whole(ndr,
+                          [&](unsigned ph) { return pull_item_rows(ndr, m, item, base, n, holder, ph); });
     if (item.kind == Kind::embedded) {
         const Plan* plan = kept_plan(item.type, is64(ndr->flags));
         if (phases == BUFFERS && plan && plan->scalars_only())
@@ -113,6 +115,10 @@ int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* ho
         }
     }
     return NDR_ERR_SUCCESS;
+}
+
+int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* holder, unsigned phases) {
+    return pull_item_rows(ndr, m, item_row(m), base, n, holder, phases);
 }
 
 // A new array of n items under holder, refused first when the bytes left cannot hold n items.
