@@ -594,11 +594,11 @@ int pull_type(ndr_pull* ndr, const Type* t, uint8_t* rec, void* holder, unsigned
     if (t->shape != Shape::structure)
         return PULL_ERR(ndr, NDR_ERR_INVALID, "%s: a union is read through the member that switches it",
                         t->name);
-    if (phases == BOTH)
-        return pull_whole(ndr, [&](unsigned ph) { return pull_type(ndr, t, rec, holder, ph); });
-    bool n64 = is64(ndr->flags);
     std::unique_ptr<Plan> scratch;
-    return pull_planned(ndr, t, *plan_of(t, n64, scratch), rec, holder, phases);
+    const Plan& plan = *plan_of(t, is64(ndr->flags), scratch);
+    if (phases == BOTH)
+        return pull_whole(ndr, [&](unsigned ph) { return pull_planned(ndr, t, plan, rec, holder, ph); });
+    return pull_planned(ndr, t, plan, rec, holder, phases);
 }
 
 int pull_member(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder, unsigned phases) {
