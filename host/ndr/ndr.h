@@ -1,8 +1,9 @@
 // NDR for the described records: the platform's entry points.
 //
 // One walker each for packing, unpacking and printing serves every record: it reads the
-// constexpr rows of rows/row.h. Contexts are talloc objects; what a
-// context makes (the packed bytes, error texts) hangs under it.
+// constexpr rows of rows/row.h. A packing context is a talloc object, and what it makes (the
+// packed bytes, error texts) hangs under it; an unpacking context may also live in the caller's
+// storage (LocalPull), and what it makes hangs under its `mem`.
 #pragma once
 
 #include <talloc.h>
@@ -84,7 +85,7 @@ struct ndr_pull {
     TALLOC_CTX* mem;                  // what the context makes hangs here (see pull_mem)
     uint32_t depth;                   // nesting of records being read
     uint64_t budget;                  // bytes the records made from the message may still take
-    ndr_mark* marks;                  // `inline_marks`, or a longer array under the context
+    ndr_mark* marks;                  // `inline_marks`, or a longer array under `mem`
     uint32_t mark_room;               // entries `marks` holds
     uint32_t mark_head, mark_end;     // the entries of the record being read that are not taken
     ndr_mark inline_marks[kInlineMarks];
