@@ -71,7 +71,7 @@ int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* l
 }
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
-    // Not zeroed whole: the inline room for kept units is written before it is read.
+    // Not zeroed whole: the inline room for units and bytes is written before it is read.
     auto* ndr = static_cast<ndr_push*>(talloc_size(mem_ctx, sizeof(ndr_push)));
     if (!ndr)
         return nullptr;
@@ -81,13 +81,8 @@ ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
     kelta::ndr::forget_kept_texts(ndr);
     ndr->kept_bytes = ndr->inline_kept;
     ndr->kept_room = kInlineKeptBytes;
-    // Room for the common messages (a logon answer is about 500 bytes) without growing.
-    ndr->alloc_size = 1024;
-    ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));
-    if (!ndr->data) {
-        talloc_free(ndr);
-        return nullptr;
-    }
+    ndr->data = ndr->inline_data;
+    ndr->alloc_size = kInlineDataBytes;
     return ndr;
 }
 
@@ -122,10 +117,14 @@ int push_grow(ndr_push* ndr, size_t extra) {
     uint64_t size = ndr->alloc_size;
     while (size < need)
         size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
-    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size_t(size)));
+    uint8_t* old = ndr->data == ndr->inline_data ? nullptr : ndr->data;
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, old, size_t(size)));
     if (!p)
         return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %llu bytes",
                         (unsigned long long)size);
+    talloc_set_name_const(p, "message");
+    if (!old)
+        std::memcpy(p, ndr->inline_data, ndr->offset);
     ndr->data = p;
     ndr->alloc_size = uint32_t(size);
     return NDR_ERR_SUCCESS;

@@ -50,10 +50,13 @@ struct ndr_kept_text {
 };
 // Few enough that the context stays a small allocation, which the allocator serves fastest.
 inline constexpr uint32_t kKeptTexts = 12, kInlineKeptBytes = 256;
+// Room for the common messages (a logon answer is about 500 bytes) inside the context, so that
+// packing them allocates nothing but the context.
+inline constexpr uint32_t kInlineDataBytes = 1024;
 
 struct ndr_push {
     uint32_t flags;
-    uint8_t* data; // talloc child of the context; `offset` bytes are written
+    uint8_t* data; // `inline_data`, or a larger array under the context; `offset` bytes are written
     uint32_t alloc_size;
     uint32_t offset;
     uint32_t ptr_count; // referent ids handed out so far
@@ -64,6 +67,7 @@ struct ndr_push {
     uint8_t* kept_bytes;          // `inline_kept`, or a larger array under the context
     uint32_t kept_used, kept_room;
     uint8_t inline_kept[kInlineKeptBytes];
+    uint8_t inline_data[kInlineDataBytes];
 };
 
 // What the first phase of a record leaves for its second (walk.h): the slot it is for and a

@@ -460,8 +460,13 @@ int ndr_push_struct_blob(DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec, c
     if (err)
         ndr::set_last_error(ndr->error ? ndr->error : ndr_map_error2string(err));
     if (!err) {
-        out->data = static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
+        // Bytes in the context's own room are copied out; a grown array is handed over.
+        out->data = ndr->data == ndr->inline_data
+                        ? static_cast<uint8_t*>(talloc_memdup(mem_ctx, ndr->data, ndr->offset))
+                        : static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
         out->length = ndr->offset;
+        if (!out->data)
+            err = NDR_ERR_ALLOC;
     }
     talloc_free(ndr);
     return err;
