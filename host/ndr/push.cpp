@@ -26,9 +26,7 @@ int push_int(ndr_push* ndr, Kind k, uint16_t flags, const uint8_t* p, const char
 int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
     if (m.flags & F_UTF8) {
         size_t n = std::strlen(s) + 1;
-        NDR_CHECK(push_word(ndr, n));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, n, n));
         return push_bytes(ndr, s, n);
     }
     size_t units;
@@ -76,9 +74,7 @@ int push_array_body(ndr_push* ndr, const Type* t, const Member& m, const uint8_t
         uint64_t max = n;
         if (const Member* s = t ? integer_row(t, m.maximum) : nullptr)
             max = std::max<uint64_t>(max, integer_value(*s, rec));
-        NDR_CHECK(push_word(ndr, max));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, max, n));
     } else {
         NDR_CHECK(push_word(ndr, n));
     }
