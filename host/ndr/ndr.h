@@ -1,8 +1,9 @@
 // NDR for the described records: the platform's entry points.
 //
 // One walker each for packing, unpacking and printing serves every record: it reads the
-// constexpr rows of rows/row.h. Contexts are talloc objects; what a
-// context makes (the packed bytes, error texts) hangs under it.
+// constexpr rows of rows/row.h. Contexts are talloc objects, what a context makes (the packed
+// bytes, error texts) hanging under it; a packing context may also be held in place, and then
+// frees what it made when released.
 #pragma once
 
 #include <talloc.h>
@@ -55,8 +56,9 @@ inline constexpr uint32_t kKeptTexts = 12, kInlineKeptBytes = 256;
 inline constexpr uint32_t kInlineDataBytes = 1024;
 
 struct ndr_push {
+    void* owner; // talloc parent of what the context makes: itself, or none when held in place
     uint32_t flags;
-    uint8_t* data; // `inline_data`, or a larger array under the context; `offset` bytes are written
+    uint8_t* data; // `inline_data`, or a larger array under `owner`; `offset` bytes are written
     uint32_t alloc_size;
     uint32_t offset;
     uint32_t ptr_count; // referent ids handed out so far
@@ -94,6 +96,11 @@ struct ndr_pull {
 };
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);
+// A context held where the caller keeps it (on its stack): it allocates only for a message
+// that outgrows its room, and ndr_push_release frees what it made, with `location` as the
+// site of the free.
+void ndr_push_init_held(ndr_push* ndr);
+void ndr_push_release(ndr_push* ndr, const char* location);
 kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr);
 ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent);
 

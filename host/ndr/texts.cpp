@@ -259,7 +259,7 @@ bool kept_room(ndr_push* ndr, size_t need) {
     while (room < want)
         room *= 2;
     uint8_t* old = ndr->kept_bytes == ndr->inline_kept ? nullptr : ndr->kept_bytes;
-    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr, old, room));
+    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr->owner, old, room));
     if (!grown)
         return false;
     talloc_set_name_const(grown, "kept text units");
