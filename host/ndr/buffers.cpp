@@ -66,30 +66,47 @@ int _ndr_push_error(ndr_push* ndr, int code, const char* function, const char* l
                     ...) {
     va_list ap;
     va_start(ap, format);
-    ndr->error = set_error(ndr, ndr->error, function, location, format, ap);
+    ndr->error = set_error(ndr->owner, ndr->error, function, location, format, ap);
     va_end(ap);
     return code;
 }
 
-ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
-    // Not zeroed whole: the inline room for kept units is written before it is read.
-    auto* ndr = static_cast<ndr_push*>(talloc_size(mem_ctx, sizeof(ndr_push)));
-    if (!ndr)
-        return nullptr;
-    talloc_set_name_const(ndr, "ndr_push");
+namespace {
+
+// Not zeroed whole: the inline room for units and bytes is written before it is read.
+void init_push(ndr_push* ndr, void* owner) {
+    ndr->owner = owner;
     ndr->flags = ndr->offset = ndr->ptr_count = ndr->depth = 0;
     ndr->error = nullptr;
     kelta::ndr::forget_kept_texts(ndr);
     ndr->kept_bytes = ndr->inline_kept;
     ndr->kept_room = kInlineKeptBytes;
-    // Room for the common messages (a logon answer is about 500 bytes) without growing.
-    ndr->alloc_size = 1024;
-    ndr->data = static_cast<uint8_t*>(talloc_size(ndr, ndr->alloc_size));
-    if (!ndr->data) {
-        talloc_free(ndr);
+    ndr->data = ndr->inline_data;
+    ndr->alloc_size = kInlineDataBytes;
+}
+
+} // namespace
+
+ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx) {
+    auto* ndr = static_cast<ndr_push*>(talloc_size(mem_ctx, sizeof(ndr_push)));
+    if (!ndr)
         return nullptr;
-    }
+    talloc_set_name_const(ndr, "ndr_push");
+    init_push(ndr, ndr);
     return ndr;
+}
+
+void ndr_push_init_held(ndr_push* ndr) {
+    init_push(ndr, nullptr);
+}
+
+void ndr_push_release(ndr_push* ndr, const char* location) {
+    if (ndr->data != ndr->inline_data)
+        _talloc_free(ndr->data, location);
+    if (ndr->kept_bytes != ndr->inline_kept)
+        _talloc_free(ndr->kept_bytes, location);
+    if (ndr->error)
+        _talloc_free(const_cast<char*>(ndr->error), location);
 }
 
 kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr) {
@@ -155,10 +172,14 @@ int push_grow(ndr_push* ndr, size_t extra) {
     uint64_t size = ndr->alloc_size;
     while (size < need)
         size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
-    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr, ndr->data, size_t(size)));
+    uint8_t* old = ndr->data == ndr->inline_data ? nullptr : ndr->data;
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr->owner, old, size_t(size)));
     if (!p)
         return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %llu bytes",
                         (unsigned long long)size);
+    talloc_set_name_const(p, "message");
+    if (!old)
+        std::memcpy(p, ndr->inline_data, ndr->offset);
     ndr->data = p;
     ndr->alloc_size = uint32_t(size);
     return NDR_ERR_SUCCESS;

@@ -1,9 +1,10 @@
 // NDR for the described records: the platform's entry points.
 //
 // One walker each for packing, unpacking and printing serves every record: it reads the
-// constexpr rows of rows/row.h. A packing context is a talloc object, and what it makes (the
-// packed bytes, error texts) hangs under it; an unpacking context may also live in the caller's
-// storage (LocalPull), and what it makes hangs under its `mem`.
+// constexpr rows of rows/row.h. Contexts are talloc objects, and what a context makes (the
+// packed bytes, error texts) hangs under it. Either may also live in the caller's storage: an
+// unpacking context (LocalPull) hangs what it makes under its `mem`, a packing context held in
+// place (ndr_push_init_held) under its `owner`, freed when it is released.
 #pragma once
 
 #include <talloc.h>
@@ -51,10 +52,14 @@ struct ndr_kept_text {
 };
 // Few enough that the context stays a small allocation, which the allocator serves fastest.
 inline constexpr uint32_t kKeptTexts = 12, kInlineKeptBytes = 256;
+// Room for the common messages (a logon answer is about 500 bytes) inside the context, so that
+// packing them allocates nothing but the context.
+inline constexpr uint32_t kInlineDataBytes = 1024;
 
 struct ndr_push {
+    void* owner; // talloc parent of what the context makes: itself, or none when held in place
     uint32_t flags;
-    uint8_t* data; // talloc child of the context; `offset` bytes are written
+    uint8_t* data; // `inline_data`, or a larger array under `owner`; `offset` bytes are written
     uint32_t alloc_size;
     uint32_t offset;
     uint32_t ptr_count; // referent ids handed out so far
@@ -65,6 +70,7 @@ struct ndr_push {
     uint8_t* kept_bytes;          // `inline_kept`, or a larger array under the context
     uint32_t kept_used, kept_room;
     uint8_t inline_kept[kInlineKeptBytes];
+    uint8_t inline_data[kInlineDataBytes];
 };
 
 // What the first phase of a record leaves for its second (walk.h): the slot it is for and a
@@ -92,6 +98,11 @@ struct ndr_pull {
 };
 
 ndr_push* ndr_push_init_ctx(TALLOC_CTX* mem_ctx);
+// A context held where the caller keeps it (on its stack): it allocates only for a message
+// that outgrows its room, and ndr_push_release frees what it made, with `location` as the
+// site of the free.
+void ndr_push_init_held(ndr_push* ndr);
+void ndr_push_release(ndr_push* ndr, const char* location);
 kelta::DATA_BLOB ndr_push_blob(ndr_push* ndr);
 ndr_pull* ndr_pull_init_blob(const kelta::DATA_BLOB* blob, TALLOC_CTX* parent);
 

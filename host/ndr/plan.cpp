@@ -103,6 +103,28 @@ bool type_has_buffers(const Type* t) {
     return false;
 }
 
+// Fields [first, end) with each one that lies in the record right after the bytes before it,
+// as it does on the wire with no padding between, folded into those bytes: copied as they
+// stand, a run of numbers is a few copies. A number folds only where its record and wire
+// widths agree (what a little-endian host, the only one that reads or writes runs, copies).
+void fold(std::vector<Field>& fields, size_t first) {
+    size_t kept = first;
+    for (size_t i = first; i < fields.size(); i++) {
+        Field f = fields[i];
+        Field* g = kept > first ? &fields[kept - 1] : nullptr;
+        bool copies = f.store == 0 || f.store == f.size;
+        if (g && g->store == 0 && copies && f.align <= g->align && g->size % f.align == 0 &&
+            (f.size == 0 || f.at == g->at + g->size)) {
+            g->size += f.size;
+            continue;
+        }
+        if (copies && f.size)
+            f.store = 0;
+        fields[kept++] = f;
+    }
+    fields.resize(kept);
+}
+
 // The most bytes fields [first, first + n) take from any start: alignment goes by the offset
 // in the message, and no alignment is above 8.
 uint32_t worst_span(const std::vector<Field>& fields, size_t first, size_t n) {
@@ -148,6 +170,7 @@ std::unique_ptr<Plan> make_plan(const Type* t, bool n64) {
         while (j < t->count && flatten(t, t->members[j], 0, n64, p->fields, p->nest))
             j++;
         if (j > i) {
+            fold(p->fields, start);
             size_t n = p->fields.size() - start;
             p->scalars.push_back(Step{true, i, j, uint32_t(start), uint32_t(n),
                                       worst_span(p->fields, start, n), nullptr, nullptr});

@@ -26,9 +26,7 @@ int push_int(ndr_push* ndr, Kind k, uint16_t flags, const uint8_t* p, const char
 int push_text_body(ndr_push* ndr, const Member& m, const char* s) {
     if (m.flags & F_UTF8) {
         size_t n = std::strlen(s) + 1;
-        NDR_CHECK(push_word(ndr, n));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, n, n));
         return push_bytes(ndr, s, n);
     }
     size_t units;
@@ -76,9 +74,7 @@ int push_array_body(ndr_push* ndr, const Type* t, const Member& m, const uint8_t
         uint64_t max = n;
         if (const Member* s = t ? integer_row(t, m.maximum) : nullptr)
             max = std::max<uint64_t>(max, integer_value(*s, rec));
-        NDR_CHECK(push_word(ndr, max));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, max, n));
     } else {
         NDR_CHECK(push_word(ndr, n));
     }
@@ -460,8 +456,13 @@ int ndr_push_struct_blob(DATA_BLOB* out, TALLOC_CTX* mem_ctx, const void* rec, c
     if (err)
         ndr::set_last_error(ndr->error ? ndr->error : ndr_map_error2string(err));
     if (!err) {
-        out->data = static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
+        // Bytes in the context's own room are copied out; a grown array is handed over.
+        out->data = ndr->data == ndr->inline_data
+                        ? static_cast<uint8_t*>(talloc_memdup(mem_ctx, ndr->data, ndr->offset))
+                        : static_cast<uint8_t*>(_talloc_steal_loc(mem_ctx, ndr->data, KELTA_LOC));
         out->length = ndr->offset;
+        if (!out->data)
+            err = NDR_ERR_ALLOC;
     }
     talloc_free(ndr);
     return err;

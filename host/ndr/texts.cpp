@@ -259,7 +259,7 @@ bool kept_room(ndr_push* ndr, size_t need) {
     while (room < want)
         room *= 2;
     uint8_t* old = ndr->kept_bytes == ndr->inline_kept ? nullptr : ndr->kept_bytes;
-    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr, old, room));
+    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr->owner, old, room));
     if (!grown)
         return false;
     talloc_set_name_const(grown, "kept text units");
@@ -324,9 +324,7 @@ int push_kept_text(ndr_push* ndr, const void* key, const char* s, unsigned size_
     if (!e)
         return push_varying_text(ndr, s, size_extra, false, what, units);
     *units = e->units;
-    NDR_CHECK(push_word(ndr, *units + size_extra));
-    NDR_CHECK(push_word(ndr, 0));
-    NDR_CHECK(push_word(ndr, *units));
+    NDR_CHECK(push_varying_words(ndr, *units + size_extra, *units));
     NDR_CHECK(push_bytes(ndr, ndr->kept_bytes + e->at, 2 * size_t(*units)));
     // Once every kept entry is taken, the room they took is free again.
     if (ndr->kept_head == ndr->kept_end)
@@ -345,9 +343,7 @@ int push_varying_text(ndr_push* ndr, const char* s, unsigned size_extra, bool nu
     uint32_t end = ndr->offset;
     // The words go back into the room left for them, now that the units are counted.
     ndr->offset = words;
-    NDR_CHECK(push_word(ndr, *units + size_extra));
-    NDR_CHECK(push_word(ndr, 0));
-    NDR_CHECK(push_word(ndr, *units + (nul ? 1 : 0)));
+    NDR_CHECK(push_varying_words(ndr, *units + size_extra, *units + (nul ? 1 : 0)));
     ndr->offset = end;
     return nul ? push_zeros(ndr, 2) : NDR_ERR_SUCCESS;
 }

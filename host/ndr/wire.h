@@ -130,13 +130,32 @@ inline int push_word(ndr_push* ndr, uint64_t v) {
         return push_word_too_wide(ndr, v);
     return push_uint(ndr, word_size(ndr->flags), v);
 }
-// The next referent id for a non-null pointer: 0x20000, 0x20004, ...
+// The referent id of the next pointer: 0 for a null one, else 0x20000, 0x20004, ...
+inline uint32_t next_referent(ndr_push* ndr, const void* target) {
+    return target ? 0x20000 + 4 * ndr->ptr_count++ : 0;
+}
 inline int push_referent(ndr_push* ndr, const void* target) {
-    if (!target)
-        return push_word(ndr, 0);
-    uint32_t id = 0x20000 + 4 * ndr->ptr_count;
-    ndr->ptr_count++;
-    return push_word(ndr, id);
+    return push_word(ndr, next_referent(ndr, target));
+}
+// A varying array's three words: its maximum, offset 0 and count. In NDR on a little-endian
+// host, with room and both in 32 bits, written at once; else word by word, refusing as
+// push_word does.
+inline int push_varying_words(ndr_push* ndr, uint64_t max, uint64_t n) {
+    uint32_t at = ndr->offset, pad = padding(at, 4);
+    if (fast_order(ndr->flags) && !is64(ndr->flags) && (max | n) <= UINT32_MAX &&
+        pad + 12 <= ndr->alloc_size - at) {
+        uint8_t* p = ndr->data + at;
+        for (uint32_t i = 0; i < pad; i++)
+            p[i] = 0;
+        store_le(p + pad, 4, max);
+        store_le(p + pad + 4, 4, 0);
+        store_le(p + pad + 8, 4, n);
+        ndr->offset = at + pad + 12;
+        return NDR_ERR_SUCCESS;
+    }
+    NDR_CHECK(push_word(ndr, max));
+    NDR_CHECK(push_word(ndr, 0));
+    return push_word(ndr, n);
 }
 
 // ---- unpacking -----------------------------------------------------------------------------

@@ -55,30 +55,41 @@ TEST(Bytes, ReadsAtEveryOffsetAndRefusesPastTheEnd) {
                 }
 }
 
-// The message starts with room for 256 bytes: numbers written across that edge must grow it
-// and keep what was written before.
+// The message starts in the context's own room: numbers written across its edge must move
+// what was written before into a grown array, in a context of its own allocation and in one
+// held in place alike.
 TEST(Bytes, WritesAtEveryOffsetAcrossTheFirstGrowth) {
-    for (uint32_t order : kOrders)
-        for (unsigned n : kSizes)
-            for (uint32_t at = 240; at <= 264; at++) {
-                SCOPED_TRACE(testing::Message() << "order " << order << " size " << n << " offset " << at);
-                ndr_push* ndr = ndr_push_init_ctx(nullptr);
-                ASSERT_NE(ndr, nullptr);
-                ndr->flags = order;
-                for (uint32_t i = 0; i < at; i++)
-                    ASSERT_EQ(push_uint(ndr, 1, 0xa0 | (i & 0xf)), NDR_ERR_SUCCESS);
-                uint64_t v = 0x0102030405060708ull >> (8 * (8 - n));
-                ASSERT_EQ(push_uint(ndr, n, v), NDR_ERR_SUCCESS);
-                uint32_t start = round_up(at, n);
-                kelta::DATA_BLOB out = ndr_push_blob(ndr);
-                ASSERT_EQ(out.length, start + n);
-                for (uint32_t i = 0; i < at; i++)
-                    ASSERT_EQ(out.data[i], 0xa0 | (i & 0xf)) << "byte " << i;
-                for (uint32_t i = at; i < start; i++)
-                    EXPECT_EQ(out.data[i], 0) << "padding byte " << i;
-                EXPECT_EQ(number_at(out.data + start, n, order != 0), v);
-                talloc_free(ndr);
-            }
+    for (bool held : {false, true})
+        for (uint32_t order : kOrders)
+            for (unsigned n : kSizes)
+                for (uint32_t at = kInlineDataBytes - 16; at <= kInlineDataBytes + 8; at++) {
+                    SCOPED_TRACE(testing::Message() << (held ? "held" : "allocated") << " order " << order
+                                                    << " size " << n << " offset " << at);
+                    ndr_push in_place;
+                    ndr_push* ndr = &in_place;
+                    if (held)
+                        ndr_push_init_held(ndr);
+                    else
+                        ndr = ndr_push_init_ctx(nullptr);
+                    ASSERT_NE(ndr, nullptr);
+                    ndr->flags = order;
+                    for (uint32_t i = 0; i < at; i++)
+                        ASSERT_EQ(push_uint(ndr, 1, 0xa0 | (i & 0xf)), NDR_ERR_SUCCESS);
+                    uint64_t v = 0x0102030405060708ull >> (8 * (8 - n));
+                    ASSERT_EQ(push_uint(ndr, n, v), NDR_ERR_SUCCESS);
+                    uint32_t start = round_up(at, n);
+                    kelta::DATA_BLOB out = ndr_push_blob(ndr);
+                    ASSERT_EQ(out.length, start + n);
+                    for (uint32_t i = 0; i < at; i++)
+                        ASSERT_EQ(out.data[i], 0xa0 | (i & 0xf)) << "byte " << i;
+                    for (uint32_t i = at; i < start; i++)
+                        EXPECT_EQ(out.data[i], 0) << "padding byte " << i;
+                    EXPECT_EQ(number_at(out.data + start, n, order != 0), v);
+                    if (held)
+                        ndr_push_release(ndr, "test");
+                    else
+                        talloc_free(ndr);
+                }
 }
 
 } // namespace

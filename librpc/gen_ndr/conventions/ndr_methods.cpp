@@ -164,21 +164,20 @@ PyObject* op_pack(PyObject* self, PyObject* args, PyObject* kwargs, int directio
     const ndr_interface_call* call = call_of(t, "ndr_pack");
     if (!call)
         return nullptr;
-    ndr_push* push = ndr_push_init_ctx(ctx_of(self));
-    if (!push) {
-        runtime_ndr_error(NDR_ERR_ALLOC);
-        return nullptr;
-    }
-    push->flags |= flags;
-    int err = ndr_push_operation(push, direction, call->type, ptr_of(self));
+    // The context lives on the stack: a message that fits its room allocates nothing.
+    ndr_push push;
+    ndr_push_init_held(&push);
+    push.flags |= flags;
+    int err = ndr_push_operation(&push, direction, call->type, ptr_of(self));
     PyObject* out = nullptr;
     if (err) {
         runtime_ndr_error(err);
     } else {
-        DATA_BLOB blob = ndr_push_blob(push);
+        DATA_BLOB blob = ndr_push_blob(&push);
         out = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(blob.data), Py_ssize_t(blob.length));
     }
-    _talloc_free(push, type_tag(t, direction == NDR_IN ? TypeSite::push_in_free : TypeSite::push_out_free));
+    ndr_push_release(&push,
+                     type_tag(t, direction == NDR_IN ? TypeSite::push_in_free : TypeSite::push_out_free));
     return out;
 }
 

@@ -29,9 +29,7 @@ constexpr Disguise kOsVersion{284, 142};
 template <class T>
 int push_disguised(ndr_push* ndr, const uint8_t* rec, unsigned phases, const Disguise& d, uint32_t body) {
     if (phases & SCALARS) {
-        NDR_CHECK(push_word(ndr, d.units));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, d.units));
+        NDR_CHECK(push_varying_words(ndr, d.units, d.units));
     }
     return push_member(ndr, type_of<T>(), *row_at(type_of<T>(), body), rec, phases);
 }

@@ -93,9 +93,19 @@ int push_counted(ndr_push* ndr, const uint8_t* rec, unsigned phases, bool large)
         if (s)
             NDR_CHECK(keep_text_units(ndr, rec, s, "counted string", &n));
         if (n <= most) {
-            NDR_CHECK(push_uint(ndr, 2, 2 * n));
-            NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
-            NDR_CHECK(push_referent(ndr, s));
+            uint32_t at = ndr->offset;
+            // Nearly always little-endian NDR at a word boundary with room: the eight bytes at
+            // once. Anything else writes them one by one, aligning and growing as it must.
+            if (fast_order(ndr->flags) && !is64(ndr->flags) && !(at & 3) && 8 <= ndr->alloc_size - at) {
+                store_le(ndr->data + at, 2, 2 * n);
+                store_le(ndr->data + at + 2, 2, 2 * (n + extra));
+                store_le(ndr->data + at + 4, 4, next_referent(ndr, s));
+                ndr->offset = at + 8;
+            } else {
+                NDR_CHECK(push_uint(ndr, 2, 2 * n));
+                NDR_CHECK(push_uint(ndr, 2, 2 * (n + extra)));
+                NDR_CHECK(push_referent(ndr, s));
+            }
         }
     }
     if ((phases & BUFFERS) && s && n <= most)
@@ -178,9 +188,7 @@ int push_binary(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
         NDR_CHECK(push_referent(ndr, b->words.p));
     }
     if ((phases & BUFFERS) && b->words.p) {
-        NDR_CHECK(push_word(ndr, n));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, n, n));
         for (size_t i = 0; i < n; i++)
             NDR_CHECK(push_uint(ndr, 2, b->words.p[i]));
     }
@@ -249,9 +257,7 @@ int push_hours(ndr_push* ndr, const uint8_t* rec, unsigned phases) {
     if ((phases & BUFFERS) && h->hours.p) {
         if (n > kHoursMax)
             return PUSH_ERR(ndr, NDR_ERR_LENGTH, "samr_LogonHours: %zu bytes above %u", n, kHoursMax);
-        NDR_CHECK(push_word(ndr, kHoursMax));
-        NDR_CHECK(push_word(ndr, 0));
-        NDR_CHECK(push_word(ndr, n));
+        NDR_CHECK(push_varying_words(ndr, kHoursMax, n));
         NDR_CHECK(push_bytes(ndr, h->hours.p, n));
     }
     return NDR_ERR_SUCCESS;
