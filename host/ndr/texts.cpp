@@ -161,9 +161,9 @@ template <bool Big> uint32_t ascii_prefix(const uint8_t* b, uint32_t n, char* ou
     return i;
 }
 
-// The first `size` bytes of w go to out, the lowest first, as one store of four bytes: the
-// others land where the next character's bytes, or the text's NUL, overwrite them, or past the
-// text's end, within its room.
+// A character's bytes, the lowest of w first, go to out as one store of four: those past the
+// character land where the next character's bytes or the text's NUL overwrite them, or in the
+// room left past the text's end.
 void put_utf8(char* out, uint32_t w) {
     if constexpr (std::endian::native == std::endian::big)
         w = __builtin_bswap32(w);
