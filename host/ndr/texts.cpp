@@ -123,7 +123,7 @@ const uint8_t* bytes_of(const char* s) {
 }
 
 // ---- UTF-16 to UTF-8 -----------------------------------------------------------------------
-enum class Stop { end, nul, broken, full };
+enum class Stop { end, nul, broken };
 struct Run {
     uint32_t read;  // units taken
     size_t written; // bytes written
@@ -135,74 +135,93 @@ template <bool Big> uint32_t unit_at(const uint8_t* b, uint32_t i) {
     return Big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]);
 }
 
-// The n units at b as UTF-8 into `room` bytes at out, up to the first NUL unit; stops before a
-// character that does not fit (full), or at a surrogate without its partner (broken). `Fits`:
-// the room holds three bytes a unit, so no character needs to be measured against it.
-template <bool Big, bool Fits> Run utf16_to_utf8(const uint8_t* b, uint32_t n, char* out, size_t room) {
-    // Four units of ASCII: each high byte 0, each low byte below 0x80 and not 0.
+// Whether the four units at b are ASCII (each high byte 0, each low byte below 0x80 and not 0);
+// if so, their bytes go to out. Never on a big-endian host, which takes them one at a time.
+template <bool Big> bool ascii4(const uint8_t* b, char* out) {
     constexpr uint64_t kNotAscii = Big ? 0x80ff80ff80ff80ffu : 0xff80ff80ff80ff80u;
-    auto short_of = [&](size_t o, size_t need) { return !Fits && room - o < need; };
+    if (!kWordAtATime)
+        return false;
+    uint64_t w = load8(b);
+    // A unit below 0x80 (Big: its byte, in the lane's high half) plus 0x7fff sets the lane's top
+    // bit exactly when it is not 0, and carries into no other lane.
+    if ((w & kNotAscii) || ((w + 0x7fff7fff7fff7fffu) & 0x8000800080008000u) != 0x8000800080008000u)
+        return false;
+    for (unsigned k = 0; k < 4; k++)
+        out[k] = char(b[2 * k + (Big ? 1 : 0)]);
+    return true;
+}
+
+// The ASCII units that open the n at b, a byte each into out: how many there are.
+template <bool Big> uint32_t ascii_prefix(const uint8_t* b, uint32_t n, char* out) {
+    uint32_t i = 0;
+    while (n - i >= 4 && ascii4<Big>(b + 2 * size_t(i), out + i))
+        i += 4;
+    for (; i < n && unit_at<Big>(b, i) - 1 < 0x7f; i++)
+        out[i] = char(unit_at<Big>(b, i));
+    return i;
+}
+
+// A character's bytes, the lowest of w first, go to out as one store of four: those past the
+// character land where the next character's bytes or the text's NUL overwrite them, or in the
+// room left past the text's end.
+void put_utf8(char* out, uint32_t w) {
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap32(w);
+    std::memcpy(out, &w, 4);
+}
+
+// The n units at b as UTF-8 into out, up to the first NUL unit; stops at a surrogate without
+// its partner (broken). out has room for three bytes a unit and one more: the most the units
+// can make, and the slack that each character's store of four bytes needs (put_utf8).
+template <bool Big> Run utf16_to_utf8(const uint8_t* b, uint32_t n, char* out) {
     uint32_t i = 0;
     size_t o = 0;
     while (i < n) {
         uint32_t u = unit_at<Big>(b, i);
         if (u - 1 < 0x7f) {
-            // ASCII: four units at once while four are left and all four are ASCII.
-            while (kWordAtATime && n - i >= 4 && !short_of(o, 4)) {
-                uint64_t w = load8(b + 2 * size_t(i));
-                // A unit below 0x80 (Big: its byte, in the lane's high half) plus 0x7fff sets
-                // the lane's top bit exactly when it is not 0, and carries into no other lane.
-                if ((w & kNotAscii) ||
-                    ((w + 0x7fff7fff7fff7fffu) & 0x8000800080008000u) != 0x8000800080008000u)
-                    break;
-                for (unsigned k = 0; k < 4; k++)
-                    out[o + k] = char(b[2 * (i + k) + (Big ? 1 : 0)]);
+            if (n - i >= 4 && ascii4<Big>(b + 2 * size_t(i), out + o)) {
                 i += 4;
                 o += 4;
-            }
-            if (i == n)
-                break;
-            u = unit_at<Big>(b, i);
-            if (u - 1 >= 0x7f)
                 continue;
-            if (short_of(o, 1))
-                return {i, o, Stop::full};
+            }
             out[o++] = char(u);
             i++;
         } else if (!u) {
             return {i, o, Stop::nul};
         } else if (u < 0x800) {
-            if (short_of(o, 2))
-                return {i, o, Stop::full};
-            out[o++] = char(0xc0 | u >> 6);
-            out[o++] = char(0x80 | (u & 0x3f));
-            i++;
+            // A run of one form (most text that is not ASCII) stays in its own loop.
+            do {
+                put_utf8(out + o, (0xc0 | u >> 6) | (0x80 | (u & 0x3f)) << 8);
+                o += 2;
+                i++;
+            } while (i < n && (u = unit_at<Big>(b, i)) - 0x80 < 0x780);
         } else if (u - 0xd800 >= 0x800) {
-            if (short_of(o, 3))
-                return {i, o, Stop::full};
-            out[o++] = char(0xe0 | u >> 12);
-            out[o++] = char(0x80 | (u >> 6 & 0x3f));
-            out[o++] = char(0x80 | (u & 0x3f));
-            i++;
+            do {
+                put_utf8(out + o,
+                         (0xe0 | u >> 12) | (0x80 | (u >> 6 & 0x3f)) << 8 | (0x80 | (u & 0x3f)) << 16);
+                o += 3;
+                i++;
+            } while (i < n && (u = unit_at<Big>(b, i)) >= 0x800 && u - 0xd800 >= 0x800);
         } else {
             uint32_t low = i + 1 < n ? unit_at<Big>(b, i + 1) : 0;
             if (u >= 0xdc00 || low - 0xdc00 >= 0x400)
                 return {i, o, Stop::broken};
-            if (short_of(o, 4))
-                return {i, o, Stop::full};
             uint32_t cp = 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00);
-            out[o++] = char(0xf0 | cp >> 18);
-            out[o++] = char(0x80 | (cp >> 12 & 0x3f));
-            out[o++] = char(0x80 | (cp >> 6 & 0x3f));
-            out[o++] = char(0x80 | (cp & 0x3f));
+            put_utf8(out + o, (0xf0 | cp >> 18) | (0x80 | (cp >> 12 & 0x3f)) << 8 |
+                                  (0x80 | (cp >> 6 & 0x3f)) << 16 | (0x80 | (cp & 0x3f)) << 24);
+            o += 4;
             i += 2;
         }
     }
     return {i, o, Stop::end};
 }
 
-template <bool Fits> Run utf16_to_utf8(bool big, const uint8_t* b, uint32_t n, char* out, size_t room) {
-    return big ? utf16_to_utf8<true, Fits>(b, n, out, room) : utf16_to_utf8<false, Fits>(b, n, out, room);
+Run utf16_to_utf8(bool big, const uint8_t* b, uint32_t n, char* out) {
+    return big ? utf16_to_utf8<true>(b, n, out) : utf16_to_utf8<false>(b, n, out);
+}
+
+uint32_t ascii_prefix(bool big, const uint8_t* b, uint32_t n, char* out) {
+    return big ? ascii_prefix<true>(b, n, out) : ascii_prefix<false>(b, n, out);
 }
 
 // A new text of len bytes and its NUL under holder, drawn from the budget.
@@ -377,8 +396,8 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
                     const char* what, const char** out) {
     bool big = ndr->flags & LIBNDR_FLAG_BIGENDIAN;
     if (n <= kShortText) {
-        char scratch[3 * kShortText];
-        Run r = utf16_to_utf8<true>(big, b, n, scratch, sizeof scratch);
+        char scratch[3 * kShortText + 1];
+        Run r = utf16_to_utf8(big, b, n, scratch);
         NDR_CHECK(refusal(ndr, b, n, r, nul_required, what));
         char* p;
         NDR_CHECK(new_text(ndr, holder, r.written, &p));
@@ -388,14 +407,17 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
         return NDR_ERR_SUCCESS;
     }
     // A long text is written where it stays: room for ASCII, a byte a unit, widened at the first
-    // character that needs more to the most the units left can make, three bytes a unit.
+    // unit that is neither ASCII nor NUL to the most the units left can make, three bytes a unit.
     size_t room = n;
     auto* p = static_cast<char*>(talloc_named_const(holder, room + 1, "text"));
     if (!p)
         return PULL_ERR(ndr, NDR_ERR_ALLOC, "text of %zu bytes", room);
-    Run r = utf16_to_utf8<false>(big, b, n, p, room);
-    if (r.stop == Stop::full) {
-        room = r.written + 3 * size_t(n - r.read);
+    uint32_t ascii = ascii_prefix(big, b, n, p);
+    Run r{ascii, ascii, Stop::end};
+    if (ascii < n && (b[2 * size_t(ascii)] | b[2 * size_t(ascii) + 1]) == 0) {
+        r.stop = Stop::nul;
+    } else if (ascii < n) {
+        room = ascii + 3 * size_t(n - ascii);
         auto* wider = static_cast<char*>(talloc_realloc_size(holder, p, room + 1));
         if (!wider) {
             talloc_free(p);
@@ -403,9 +425,8 @@ int pull_units_text(ndr_pull* ndr, void* holder, const uint8_t* b, uint32_t n, b
         }
         p = wider;
         talloc_set_name_const(p, "text");
-        Run rest =
-            utf16_to_utf8<true>(big, b + 2 * size_t(r.read), n - r.read, p + r.written, room - r.written);
-        r = {r.read + rest.read, r.written + rest.written, rest.stop};
+        Run rest = utf16_to_utf8(big, b + 2 * size_t(ascii), n - ascii, p + ascii);
+        r = {ascii + rest.read, ascii + rest.written, rest.stop};
     }
     int err = refusal(ndr, b, n, r, nul_required, what);
     if (!err)

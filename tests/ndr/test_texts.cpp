@@ -267,9 +267,19 @@ const Utf16Case kUtf16[] = {
     {"a pair the wrong way round", "dc00d800", nullptr},
 };
 
+// Runs of every length up to two words, and runs that make a text long enough to be written
+// where it stays, widened at its first unit past ASCII.
+std::vector<size_t> ascii_runs() {
+    std::vector<size_t> runs;
+    for (size_t run = 0; run <= kLongestRun; run++)
+        runs.push_back(run);
+    runs.insert(runs.end(), {64, 65, 131});
+    return runs;
+}
+
 TEST(Texts, Utf16ComesInAsItsUtf8OrIsRefused) {
     for (const Utf16Case& c : kUtf16) {
-        for (size_t run = 0; run <= kLongestRun; run++) {
+        for (size_t run : ascii_runs()) {
             SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) + " ASCII units");
             void* ctx = talloc_new(nullptr);
             std::string ascii(run, 'a');
