@@ -78,12 +78,22 @@ template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Ou
                 out.put(*s);
             continue;
         }
-        // Characters that are not ASCII, until an ASCII byte or the end: a lead and its
-        // continuation bytes, each form told by one mask of the four bytes. A run of two- or
-        // three-byte characters (most text that is not ASCII) stays in its own loop.
+        // Characters that are not ASCII, and an ASCII one alone between them, until two ASCII
+        // bytes or the end: a lead and its continuation bytes, each form told by one mask of
+        // the four bytes. A run of two- or three-byte characters (most text that is not ASCII)
+        // stays in its own loop.
         uint32_t w = window(s, size_t(end - s));
         do {
-            if ((w & 0xc0e0) == 0x80c0) {
+            if (!(w & 0x8080) && s + 1 < end) {
+                // Two ASCII bytes: likely a run, which the loop above takes eight at a time.
+                break;
+            }
+            if (!(w & 0x80)) {
+                // One ASCII character between others, as mixed text has them: taken here.
+                out.put(w & 0x7f);
+                s += 1;
+                w = window(s, size_t(end - s));
+            } else if ((w & 0xc0e0) == 0x80c0) {
                 do {
                     // 0xc0 and 0xc1 would lead overlong forms.
                     if (!(w & 0x1e))
@@ -112,7 +122,7 @@ template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Ou
             } else {
                 return false;
             }
-        } while (s < end && *s >= 0x80);
+        } while (s < end);
     }
     out_ = out;
     return true;
