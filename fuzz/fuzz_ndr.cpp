@@ -62,7 +62,7 @@ bool prints(const fuzz::Job& job, TALLOC_CTX* ctx, const uint8_t* rec) {
     const char* text = fuzz::print(ctx, job, rec, &err);
     if (!text) {
         std::vector<uint8_t> none;
-        return (err == NDR_ERR_UNION_ARM || err == NDR_ERR_BAD_SWITCH) && !fuzz::pack(ctx, job, rec, &none);
+        return ndr_print_refuses_union(err) && !fuzz::pack(ctx, job, rec, &none);
     }
     return utf8::is_valid(text, text + std::strlen(text));
 }

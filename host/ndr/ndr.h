@@ -141,9 +141,17 @@ int ndr_pull_struct_blob(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* re
 int ndr_pull_struct_blob_all(const kelta::DATA_BLOB* in, TALLOC_CTX* owner, void* rec,
                              const kelta::Type* type);
 // The printed text of a structure, under mem_ctx. Null on failure, with its code in `*err`
-// when given: NDR_ERR_ALLOC when memory ran out, NDR_ERR_INVALID for a record of another shape.
+// when given: NDR_ERR_ALLOC when memory ran out, NDR_ERR_INVALID for a record of another shape,
+// or a union refusal as packing gives it (ndr_print_refuses_union).
 char* ndr_print_struct_string(TALLOC_CTX* mem_ctx, const kelta::Type* type, const char* name, const void* rec,
                               int* err = nullptr);
+
+// Whether `err` is one of the codes packing refuses a union with, which printing shares so that
+// it shows exactly what packing sends: a level with no arm and no default, or a record that
+// holds another arm than its level selects.
+constexpr bool ndr_print_refuses_union(int err) {
+    return err == NDR_ERR_BAD_SWITCH || err == NDR_ERR_UNION_ARM;
+}
 
 // One direction (NDR_IN or NDR_OUT) of an operation record, with the context's flags.
 int ndr_push_operation(ndr_push* ndr, int direction, const kelta::Type* op, const void* rec);

@@ -163,7 +163,7 @@ TEST_P(Refusals, Unpacking) {
     int perr = 0;
     if (!(r.direction ? ndr_print_function_string(ctx, t, "call", r.direction, rec, &perr)
                       : ndr_print_struct_string(ctx, t, "value", rec, &perr))) {
-        EXPECT_TRUE(perr == NDR_ERR_BAD_SWITCH || perr == NDR_ERR_UNION_ARM) << ndr_map_error2string(perr);
+        EXPECT_TRUE(ndr_print_refuses_union(perr)) << ndr_map_error2string(perr);
     }
     for (const auto& p : harness::check_owners(t, rec, owner))
         ADD_FAILURE() << p;

@@ -144,7 +144,7 @@ class Vectors : public ::testing::TestWithParam<Case> {
     void expect_prints(const uint8_t* rec) {
         int err = 0;
         if (!print(rec, &err)) {
-            EXPECT_TRUE(err == NDR_ERR_BAD_SWITCH || err == NDR_ERR_UNION_ARM) << ndr_map_error2string(err);
+            EXPECT_TRUE(ndr_print_refuses_union(err)) << ndr_map_error2string(err);
         }
     }
 
