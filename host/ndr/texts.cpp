@@ -9,14 +9,19 @@
 namespace kelta::ndr {
 namespace {
 
-// Eight bytes at once where the host is little-endian (nearly every host): four units, or
-// eight bytes of UTF-8, tested with one mask.
+// Four units at once where the host is little-endian (nearly every host), tested with one mask
+// of their eight bytes.
 constexpr bool kWordAtATime = std::endian::native == std::endian::little;
 
 uint64_t load8(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w;
+}
+
+// Whether the eight bytes at p are all ASCII: on any host, since each byte is tested alike.
+bool ascii8(const uint8_t* p) {
+    return !(load8(p) & 0x8080808080808080u);
 }
 
 // Whether a three-byte sequence (its bytes in w, the first lowest) is neither overlong (lead
@@ -50,79 +55,90 @@ struct UnitCount {
     void ascii8(const uint8_t*) { n += 8; }
 };
 
-// The next four bytes as one number, the first lowest; past the end they read as 0, which no
-// sequence takes as a continuation byte. One load where there are four bytes left.
-uint32_t window(const uint8_t* s, size_t left) {
-    if (left >= 4)
-        return uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
-    uint32_t w = 0;
-    for (size_t i = 0; i < left; i++)
-        w |= uint32_t(s[i]) << (8 * i);
+// Four bytes as one number, the first lowest, on any host.
+uint32_t load4(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap32(w);
     return w;
+}
+
+// The characters from s while s < limit (four bytes readable at each), until eight ASCII bytes
+// follow before end: where it stopped, or null at a sequence that is not UTF-8. Each form is
+// told by one mask of its four bytes. One character a turn: in text that mixes forms, as names
+// do, a loop for each form would be left at nearly every character. Only three-byte forms,
+// which come in long runs (CJK text), keep a loop of their own.
+template <class Out>
+const uint8_t* characters(const uint8_t* s, const uint8_t* limit, const uint8_t* end, Out& out_) {
+    // A copy the compiler can keep in registers: the bytes it writes cannot be its own.
+    Out out = out_;
+    while (s < limit) {
+        uint32_t w = load4(s);
+        if (!(w & 0x80)) {
+            // An ASCII run of eight or more is left to the caller's loop.
+            if (!(w & 0x80808080) && end - s >= 8 && ascii8(s))
+                break;
+            out.put(w & 0x7f);
+            s += 1;
+        } else if ((w & 0xc0c0f0) == 0x8080e0) {
+            do {
+                if (!three_byte(w))
+                    return nullptr;
+                out.put((w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f));
+                s += 3;
+                if (s >= limit)
+                    break;
+                w = load4(s);
+            } while ((w & 0xc0c0f0) == 0x8080e0);
+        } else if ((w & 0xc0e0) == 0x80c0) {
+            // 0xc0 and 0xc1 would lead overlong forms.
+            if (!(w & 0x1e))
+                return nullptr;
+            out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
+            s += 2;
+        } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
+            uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
+            // Overlong (below U+10000) or past U+10FFFF.
+            if (cp - 0x10000 > 0xfffff)
+                return nullptr;
+            out.put(0xd7c0 + (cp >> 10));
+            out.put(0xdc00 | (cp & 0x3ff));
+            s += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    out_ = out;
+    return s;
 }
 
 // The units of the bytes [s, end), none of them NUL; false at the first sequence that is not
 // UTF-8: a stray continuation byte, a lead without its continuations, an overlong form, an
 // encoded surrogate, or a character past U+10FFFF.
 template <class Out> bool utf8_to_utf16(const uint8_t* s, const uint8_t* end, Out& out_) {
-    // A copy the compiler can keep in registers: the bytes it writes cannot be its own.
     Out out = out_;
-    while (s < end) {
-        if (*s < 0x80) {
-            // An ASCII run, eight bytes at a time while they last.
-            while (kWordAtATime && end - s >= 8 && !(load8(s) & 0x8080808080808080u)) {
-                out.ascii8(s);
-                s += 8;
-            }
-            for (; s < end && *s < 0x80; s++)
-                out.put(*s);
-            continue;
+    for (;;) {
+        while (end - s >= 8 && ascii8(s)) {
+            out.ascii8(s);
+            s += 8;
         }
-        // Characters that are not ASCII, and an ASCII one alone between them, until two ASCII
-        // bytes or the end: a lead and its continuation bytes, each form told by one mask of
-        // the four bytes. A run of two- or three-byte characters (most text that is not ASCII)
-        // stays in its own loop.
-        uint32_t w = window(s, size_t(end - s));
-        do {
-            if (!(w & 0x8080) && s + 1 < end) {
-                // Two ASCII bytes: likely a run, which the loop above takes eight at a time.
-                break;
-            }
-            if (!(w & 0x80)) {
-                // One ASCII character between others, as mixed text has them: taken here.
-                out.put(w & 0x7f);
-                s += 1;
-                w = window(s, size_t(end - s));
-            } else if ((w & 0xc0e0) == 0x80c0) {
-                do {
-                    // 0xc0 and 0xc1 would lead overlong forms.
-                    if (!(w & 0x1e))
-                        return false;
-                    out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
-                    s += 2;
-                    w = window(s, size_t(end - s));
-                } while ((w & 0xc0e0) == 0x80c0);
-            } else if ((w & 0xc0c0f0) == 0x8080e0) {
-                do {
-                    if (!three_byte(w))
-                        return false;
-                    out.put((w & 0x0f) << 12 | (w >> 2 & 0xfc0) | (w >> 16 & 0x3f));
-                    s += 3;
-                    w = window(s, size_t(end - s));
-                } while ((w & 0xc0c0f0) == 0x8080e0);
-            } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
-                uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
-                // Overlong (below U+10000) or past U+10FFFF.
-                if (cp - 0x10000 > 0xfffff)
-                    return false;
-                out.put(0xd7c0 + (cp >> 10));
-                out.put(0xdc00 | (cp & 0x3ff));
-                s += 4;
-                w = window(s, size_t(end - s));
-            } else {
-                return false;
-            }
-        } while (s < end);
+        for (; s < end && *s < 0x80; s++)
+            out.put(*s);
+        if (end - s < 4)
+            break;
+        s = characters(s, end - 3, end, out);
+        if (!s)
+            return false;
+    }
+    if (s < end) {
+        // The last bytes, fewer than four, read with zeros after them, which no sequence takes
+        // as a continuation byte.
+        uint8_t last[8] = {};
+        size_t left = size_t(end - s);
+        std::memcpy(last, s, left);
+        if (characters(last, last + left, last + left, out) != last + left)
+            return false;
     }
     out_ = out;
     return true;

@@ -75,7 +75,8 @@ TEST(Texts, InPlaceTakeTheirWholeExtentAndNoMore) {
 
 // ---- conversion: every text goes through one routine a direction --------------------------
 // Faults lie after ASCII runs of every length up to two words, so that a fault inside, at the
-// edge of or just past a run taken a word at a time is found; valid texts end in ASCII again.
+// edge of or just past a run taken a word at a time is found. Each case ends the text, or is
+// followed by one ASCII character, or by a run that is taken a word at a time.
 
 constexpr size_t kLongestRun = 17;
 
@@ -99,6 +100,8 @@ const Utf8Case kUtf8[] = {
      "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"
      "a\xc3\xa9",
      "00e965e5d83dde00006100e9"},
+    {"a run of three-byte forms", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5",
+     "65e565e565e565e565e5"},
     {"a lone continuation byte", "\x80", nullptr},
     {"the last continuation byte alone", "\xbf", nullptr},
     {"an overlong NUL", "\xc0\x80", nullptr},
@@ -121,6 +124,9 @@ const Utf8Case kUtf8[] = {
      "a",
      nullptr},
     {"cut short before another lead", "\xe6\x97\xc3\xa9", nullptr},
+    {"an encoded surrogate after a run of three-byte forms",
+     "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xed\xa0\x80", nullptr},
+    {"cut short after a run of three-byte forms", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97", nullptr},
 };
 
 std::vector<uint16_t> units_of(const char* hex) {
@@ -204,37 +210,41 @@ int pull_challenge(void* ctx, const std::string& message, uint32_t flags, std::s
 TEST(Texts, Utf8GoesOutAsItsUtf16UnitsOrIsRefused) {
     for (const Utf8Case& c : kUtf8) {
         for (size_t run = 0; run <= kLongestRun; run++) {
-            SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) + " ASCII bytes");
-            void* ctx = talloc_new(nullptr);
-            std::string ascii(run, 'a'), text = ascii + c.bytes + (c.units ? "z" : "");
-            std::vector<uint16_t> units = ascii_units(ascii);
-            if (c.units) {
-                for (uint16_t u : units_of(c.units))
-                    units.push_back(u);
-                units.push_back('z');
-            }
-            for (uint32_t flags : kEncodings) {
-                std::string got;
-                int err = pack_challenge(ctx, text.c_str(), flags, &got);
-                EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV) << "flags " << flags;
+            for (const char* after : {"", "z", "0123456789"}) {
+                SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) +
+                             " ASCII bytes, before \"" + after + "\"");
+                void* ctx = talloc_new(nullptr);
+                std::string ascii(run, 'a'), text = ascii + c.bytes + after;
+                std::vector<uint16_t> units = ascii_units(ascii);
                 if (c.units) {
-                    EXPECT_EQ(got, challenge_in(units, flags)) << "flags " << flags;
+                    for (uint16_t u : units_of(c.units))
+                        units.push_back(u);
+                    for (const char* a = after; *a; a++)
+                        units.push_back(uint16_t(*a));
                 }
+                for (uint32_t flags : kEncodings) {
+                    std::string got;
+                    int err = pack_challenge(ctx, text.c_str(), flags, &got);
+                    EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV) << "flags " << flags;
+                    if (c.units) {
+                        EXPECT_EQ(got, challenge_in(units, flags)) << "flags " << flags;
+                    }
+                }
+                // A counted string and a text in place convert alike.
+                lsa_String counted{text.c_str()};
+                kelta::DATA_BLOB out{};
+                int err = ndr_push_struct_blob(&out, ctx, &counted, type_of<lsa_String>());
+                EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
+                if (c.units) {
+                    std::string bytes = hex(out.data, out.length);
+                    EXPECT_EQ(bytes.substr(bytes.size() - 4 * units.size()), wire_units(units, false));
+                }
+                netr_OsVersionInfoEx v{};
+                v.CSDVersion = text.c_str();
+                err = ndr_push_struct_blob(&out, ctx, &v, type_of<netr_OsVersionInfoEx>());
+                EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
+                talloc_free(ctx);
             }
-            // A counted string and a text in place convert alike.
-            lsa_String counted{text.c_str()};
-            kelta::DATA_BLOB out{};
-            int err = ndr_push_struct_blob(&out, ctx, &counted, type_of<lsa_String>());
-            EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
-            if (c.units) {
-                std::string bytes = hex(out.data, out.length);
-                EXPECT_EQ(bytes.substr(bytes.size() - 4 * units.size()), wire_units(units, false));
-            }
-            netr_OsVersionInfoEx v{};
-            v.CSDVersion = text.c_str();
-            err = ndr_push_struct_blob(&out, ctx, &v, type_of<netr_OsVersionInfoEx>());
-            EXPECT_EQ(err, c.units ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
-            talloc_free(ctx);
         }
     }
 }
