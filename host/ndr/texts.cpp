@@ -81,6 +81,12 @@ const uint8_t* characters(const uint8_t* s, const uint8_t* limit, const uint8_t*
                 break;
             out.put(w & 0x7f);
             s += 1;
+        } else if ((w & 0xc0e0) == 0x80c0) {
+            // 0xc0 and 0xc1 would lead overlong forms.
+            if (!(w & 0x1e))
+                return nullptr;
+            out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
+            s += 2;
         } else if ((w & 0xc0c0f0) == 0x8080e0) {
             do {
                 if (!three_byte(w))
@@ -91,12 +97,6 @@ const uint8_t* characters(const uint8_t* s, const uint8_t* limit, const uint8_t*
                     break;
                 w = load4(s);
             } while ((w & 0xc0c0f0) == 0x8080e0);
-        } else if ((w & 0xc0e0) == 0x80c0) {
-            // 0xc0 and 0xc1 would lead overlong forms.
-            if (!(w & 0x1e))
-                return nullptr;
-            out.put((w & 0x1f) << 6 | (w >> 8 & 0x3f));
-            s += 2;
         } else if ((w & 0xc0c0c0f8) == 0x808080f0) {
             uint32_t cp = (w & 0x07) << 18 | (w << 4 & 0x3f000) | (w >> 10 & 0xfc0) | (w >> 24 & 0x3f);
             // Overlong (below U+10000) or past U+10FFFF.
@@ -156,8 +156,7 @@ struct Run {
     Stop stop;
 };
 
-template <bool Big> uint32_t unit_at(const uint8_t* b, uint32_t i) {
-    const uint8_t* p = b + 2 * size_t(i);
+template <bool Big> uint32_t unit_of(const uint8_t* p) {
     return Big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]);
 }
 
@@ -182,8 +181,8 @@ template <bool Big> uint32_t ascii_prefix(const uint8_t* b, uint32_t n, char* ou
     uint32_t i = 0;
     while (n - i >= 4 && ascii4<Big>(b + 2 * size_t(i), out + i))
         i += 4;
-    for (; i < n && unit_at<Big>(b, i) - 1 < 0x7f; i++)
-        out[i] = char(unit_at<Big>(b, i));
+    for (; i < n && unit_of<Big>(b + 2 * size_t(i)) - 1 < 0x7f; i++)
+        out[i] = char(unit_of<Big>(b + 2 * size_t(i)));
     return i;
 }
 
@@ -196,50 +195,69 @@ void put_utf8(char* out, uint32_t w) {
     std::memcpy(out, &w, 4);
 }
 
+// The units from p while p < limit into o, up to the first NUL unit; stops at a surrogate
+// without its partner (broken). Wide: eight bytes can be read at each p, so a unit's partner
+// and four ASCII units at once need no check of the end. One unit a turn: in text that mixes
+// forms, as names do, a loop for each form would be left at nearly every unit. Only
+// three-byte forms, which come in long runs (CJK text), keep a loop of their own.
+template <bool Big, bool Wide>
+Stop units_to_utf8(const uint8_t*& p_, const uint8_t* limit, const uint8_t* end, char*& o_) {
+    // Copies the compiler can keep in registers.
+    const uint8_t* p = p_;
+    char* o = o_;
+    Stop stop = Stop::end;
+    while (p < limit) {
+        uint32_t u = unit_of<Big>(p);
+        if (u - 1 < 0x7f) {
+            if (Wide && ascii4<Big>(p, o)) {
+                p += 8;
+                o += 4;
+                continue;
+            }
+            *o++ = char(u);
+            p += 2;
+        } else if (u - 0x80 < 0x780) {
+            put_utf8(o, (0xc0 | u >> 6) | (0x80 | (u & 0x3f)) << 8);
+            o += 2;
+            p += 2;
+        } else if (u - 0xd800 >= 0x800) {
+            if (!u) {
+                stop = Stop::nul;
+                break;
+            }
+            do {
+                put_utf8(o, (0xe0 | u >> 12) | (0x80 | (u >> 6 & 0x3f)) << 8 | (0x80 | (u & 0x3f)) << 16);
+                o += 3;
+                p += 2;
+            } while (p < limit && (u = unit_of<Big>(p)) >= 0x800 && u - 0xd800 >= 0x800);
+        } else {
+            uint32_t low = Wide || end - p >= 4 ? unit_of<Big>(p + 2) : 0;
+            if (u >= 0xdc00 || low - 0xdc00 >= 0x400) {
+                stop = Stop::broken;
+                break;
+            }
+            uint32_t cp = 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00);
+            put_utf8(o, (0xf0 | cp >> 18) | (0x80 | (cp >> 12 & 0x3f)) << 8 |
+                            (0x80 | (cp >> 6 & 0x3f)) << 16 | (0x80 | (cp & 0x3f)) << 24);
+            o += 4;
+            p += 4;
+        }
+    }
+    p_ = p;
+    o_ = o;
+    return stop;
+}
+
 // The n units at b as UTF-8 into out, up to the first NUL unit; stops at a surrogate without
 // its partner (broken). out has room for three bytes a unit and one more: the most the units
 // can make, and the slack that each character's store of four bytes needs (put_utf8).
 template <bool Big> Run utf16_to_utf8(const uint8_t* b, uint32_t n, char* out) {
-    uint32_t i = 0;
-    size_t o = 0;
-    while (i < n) {
-        uint32_t u = unit_at<Big>(b, i);
-        if (u - 1 < 0x7f) {
-            if (n - i >= 4 && ascii4<Big>(b + 2 * size_t(i), out + o)) {
-                i += 4;
-                o += 4;
-                continue;
-            }
-            out[o++] = char(u);
-            i++;
-        } else if (!u) {
-            return {i, o, Stop::nul};
-        } else if (u < 0x800) {
-            // A run of one form (most text that is not ASCII) stays in its own loop.
-            do {
-                put_utf8(out + o, (0xc0 | u >> 6) | (0x80 | (u & 0x3f)) << 8);
-                o += 2;
-                i++;
-            } while (i < n && (u = unit_at<Big>(b, i)) - 0x80 < 0x780);
-        } else if (u - 0xd800 >= 0x800) {
-            do {
-                put_utf8(out + o,
-                         (0xe0 | u >> 12) | (0x80 | (u >> 6 & 0x3f)) << 8 | (0x80 | (u & 0x3f)) << 16);
-                o += 3;
-                i++;
-            } while (i < n && (u = unit_at<Big>(b, i)) >= 0x800 && u - 0xd800 >= 0x800);
-        } else {
-            uint32_t low = i + 1 < n ? unit_at<Big>(b, i + 1) : 0;
-            if (u >= 0xdc00 || low - 0xdc00 >= 0x400)
-                return {i, o, Stop::broken};
-            uint32_t cp = 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00);
-            put_utf8(out + o, (0xf0 | cp >> 18) | (0x80 | (cp >> 12 & 0x3f)) << 8 |
-                                  (0x80 | (cp >> 6 & 0x3f)) << 16 | (0x80 | (cp & 0x3f)) << 24);
-            o += 4;
-            i += 2;
-        }
-    }
-    return {i, o, Stop::end};
+    const uint8_t *p = b, *end = b + 2 * size_t(n);
+    char* o = out;
+    Stop stop = n >= 4 ? units_to_utf8<Big, true>(p, end - 6, end, o) : Stop::end;
+    if (stop == Stop::end)
+        stop = units_to_utf8<Big, false>(p, end, end, o);
+    return {uint32_t((p - b) / 2), size_t(o - out), stop};
 }
 
 Run utf16_to_utf8(bool big, const uint8_t* b, uint32_t n, char* out) {

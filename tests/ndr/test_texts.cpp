@@ -268,6 +268,8 @@ const Utf16Case kUtf16[] = {
     {"mixed", "00e965e5d83dde00006100e9",
      "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"
      "a\xc3\xa9"},
+    {"a run of three-byte forms", "65e565e565e565e565e5",
+     "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"},
     {"a lead surrogate last", "d800", nullptr},
     {"a lead surrogate before ASCII", "d8000041", nullptr},
     {"a lead surrogate before another lead", "dbffd800dc00", nullptr},
@@ -275,6 +277,7 @@ const Utf16Case kUtf16[] = {
     {"a lone trail surrogate", "dc00", nullptr},
     {"the last trail surrogate alone", "dfff", nullptr},
     {"a pair the wrong way round", "dc00d800", nullptr},
+    {"a lone trail surrogate after a run of three-byte forms", "65e565e565e565e5dc00", nullptr},
 };
 
 // Runs of every length up to two words, and runs that make a text long enough to be written
@@ -290,36 +293,39 @@ std::vector<size_t> ascii_runs() {
 TEST(Texts, Utf16ComesInAsItsUtf8OrIsRefused) {
     for (const Utf16Case& c : kUtf16) {
         for (size_t run : ascii_runs()) {
-            SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) + " ASCII units");
-            void* ctx = talloc_new(nullptr);
-            std::string ascii(run, 'a');
-            std::vector<uint16_t> units = ascii_units(ascii);
-            for (uint16_t u : units_of(c.units))
-                units.push_back(u);
-            if (c.text)
-                units.push_back('z');
-            std::string want = ascii + (c.text ? std::string(c.text) + "z" : "");
-            for (uint32_t flags : kEncodings) {
-                std::string got;
-                int err = pull_challenge(ctx, challenge_in(units, flags), flags, &got);
-                EXPECT_EQ(err, c.text ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV) << "flags " << flags;
-                if (c.text) {
-                    EXPECT_EQ(got, want) << "flags " << flags;
+            for (const char* after : {"", "z", "0123456789"}) {
+                SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) +
+                             " ASCII units, before \"" + after + "\"");
+                void* ctx = talloc_new(nullptr);
+                std::string ascii(run, 'a');
+                std::vector<uint16_t> units = ascii_units(ascii);
+                for (uint16_t u : units_of(c.units))
+                    units.push_back(u);
+                for (const char* a = after; *a; a++)
+                    units.push_back(uint16_t(*a));
+                std::string want = ascii + (c.text ? std::string(c.text) + after : "");
+                for (uint32_t flags : kEncodings) {
+                    std::string got;
+                    int err = pull_challenge(ctx, challenge_in(units, flags), flags, &got);
+                    EXPECT_EQ(err, c.text ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV) << "flags " << flags;
+                    if (c.text) {
+                        EXPECT_EQ(got, want) << "flags " << flags;
+                    }
                 }
+                // A counted string: its units without a NUL, ending the message.
+                uint16_t bytes = uint16_t(2 * units.size());
+                std::string counted = wire_units({bytes, bytes}, false) + "00000200" + word(units.size(), 0) +
+                                      word(0, 0) + word(units.size(), 0) + wire_units(units, false);
+                std::vector<uint8_t> b = harness::unhex(counted);
+                kelta::DATA_BLOB in{b.data(), b.size()};
+                lsa_String back{};
+                int err = ndr_pull_struct_blob_all(&in, ctx, &back, type_of<lsa_String>());
+                EXPECT_EQ(err, c.text ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
+                if (c.text) {
+                    EXPECT_EQ(std::string(back.string), want);
+                }
+                talloc_free(ctx);
             }
-            // A counted string: its units without a NUL, ending the message.
-            uint16_t bytes = uint16_t(2 * units.size());
-            std::string counted = wire_units({bytes, bytes}, false) + "00000200" + word(units.size(), 0) +
-                                  word(0, 0) + word(units.size(), 0) + wire_units(units, false);
-            std::vector<uint8_t> b = harness::unhex(counted);
-            kelta::DATA_BLOB in{b.data(), b.size()};
-            lsa_String back{};
-            int err = ndr_pull_struct_blob_all(&in, ctx, &back, type_of<lsa_String>());
-            EXPECT_EQ(err, c.text ? NDR_ERR_SUCCESS : NDR_ERR_CHARCNV);
-            if (c.text) {
-                EXPECT_EQ(std::string(back.string), want);
-            }
-            talloc_free(ctx);
         }
     }
 }
