@@ -197,11 +197,10 @@ void put_utf8(char* out, uint32_t w) {
 
 // The units from p while p < limit into o, up to the first NUL unit; stops at a surrogate
 // without its partner (broken). Wide: eight bytes can be read at each p, so a unit's partner
-// and four ASCII units at once need no check of the end. One unit a turn: in text that mixes
-// forms, as names do, a loop for each form would be left at nearly every unit. Only
-// three-byte forms, which come in long runs (CJK text), keep a loop of their own.
-template <bool Big, bool Wide>
-Stop units_to_utf8(const uint8_t*& p_, const uint8_t* limit, const uint8_t* end, char*& o_) {
+// and four ASCII units at once need no check of the end; else limit is the end. One unit a turn: in text that
+// mixes forms, as names do, a loop for each form would be left at nearly every unit. Only three-byte forms,
+// which come in long runs (CJK text), keep a loop of their own.
+template <bool Big, bool Wide> Stop units_to_utf8(const uint8_t*& p_, const uint8_t* limit, char*& o_) {
     // Copies the compiler can keep in registers.
     const uint8_t* p = p_;
     char* o = o_;
@@ -231,7 +230,7 @@ Stop units_to_utf8(const uint8_t*& p_, const uint8_t* limit, const uint8_t* end,
                 p += 2;
             } while (p < limit && (u = unit_of<Big>(p)) >= 0x800 && u - 0xd800 >= 0x800);
         } else {
-            uint32_t low = Wide || end - p >= 4 ? unit_of<Big>(p + 2) : 0;
+            uint32_t low = Wide || limit - p >= 4 ? unit_of<Big>(p + 2) : 0;
             if (u >= 0xdc00 || low - 0xdc00 >= 0x400) {
                 stop = Stop::broken;
                 break;
@@ -254,9 +253,9 @@ Stop units_to_utf8(const uint8_t*& p_, const uint8_t* limit, const uint8_t* end,
 template <bool Big> Run utf16_to_utf8(const uint8_t* b, uint32_t n, char* out) {
     const uint8_t *p = b, *end = b + 2 * size_t(n);
     char* o = out;
-    Stop stop = n >= 4 ? units_to_utf8<Big, true>(p, end - 6, end, o) : Stop::end;
+    Stop stop = n >= 4 ? units_to_utf8<Big, true>(p, end - 6, o) : Stop::end;
     if (stop == Stop::end)
-        stop = units_to_utf8<Big, false>(p, end, end, o);
+        stop = units_to_utf8<Big, false>(p, end, o);
     return {uint32_t((p - b) / 2), size_t(o - out), stop};
 }
 
