@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -80,13 +81,14 @@ TEST(Texts, InPlaceTakeTheirWholeExtentAndNoMore) {
 
 constexpr size_t kLongestRun = 17;
 
-struct Utf8Case {
+// Texts that go both ways: their UTF-8 and their UTF-16 units.
+struct Both {
     const char* what;
-    const char* bytes;
-    const char* units; // hex of its UTF-16 units, big-endian unit by unit; null: refused
+    const char* text;
+    const char* units; // hex, big-endian unit by unit
 };
 
-const Utf8Case kUtf8[] = {
+const Both kBoth[] = {
     {"the last one-byte form", "\x7f", "007f"},
     {"the first two-byte form", "\xc2\x80", "0080"},
     {"the last two-byte form", "\xdf\xbf", "07ff"},
@@ -94,14 +96,23 @@ const Utf8Case kUtf8[] = {
     {"the last before the surrogates", "\xed\x9f\xbf", "d7ff"},
     {"the first after the surrogates", "\xee\x80\x80", "e000"},
     {"the last three-byte form", "\xef\xbf\xbf", "ffff"},
-    {"the first four-byte form", "\xf0\x90\x80\x80", "d800dc00"},
-    {"the last character", "\xf4\x8f\xbf\xbf", "dbffdfff"},
+    {"the first four-byte form, a pair", "\xf0\x90\x80\x80", "d800dc00"},
+    {"the last character, the last pair", "\xf4\x8f\xbf\xbf", "dbffdfff"},
     {"mixed",
      "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"
      "a\xc3\xa9",
      "00e965e5d83dde00006100e9"},
     {"a run of three-byte forms", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5",
      "65e565e565e565e565e5"},
+};
+
+struct Utf8Case {
+    const char* what;
+    const char* bytes;
+    const char* units; // hex of its UTF-16 units, big-endian unit by unit; null: refused
+};
+
+const Utf8Case kBrokenUtf8[] = {
     {"a lone continuation byte", "\x80", nullptr},
     {"the last continuation byte alone", "\xbf", nullptr},
     {"an overlong NUL", "\xc0\x80", nullptr},
@@ -128,6 +139,14 @@ const Utf8Case kUtf8[] = {
      "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xed\xa0\x80", nullptr},
     {"cut short after a run of three-byte forms", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97", nullptr},
 };
+
+std::vector<Utf8Case> utf8_cases() {
+    std::vector<Utf8Case> cases;
+    for (const Both& c : kBoth)
+        cases.push_back({c.what, c.text, c.units});
+    cases.insert(cases.end(), std::begin(kBrokenUtf8), std::end(kBrokenUtf8));
+    return cases;
+}
 
 std::vector<uint16_t> units_of(const char* hex) {
     std::vector<uint8_t> b = harness::unhex(hex);
@@ -208,7 +227,7 @@ int pull_challenge(void* ctx, const std::string& message, uint32_t flags, std::s
 }
 
 TEST(Texts, Utf8GoesOutAsItsUtf16UnitsOrIsRefused) {
-    for (const Utf8Case& c : kUtf8) {
+    for (const Utf8Case& c : utf8_cases()) {
         for (size_t run = 0; run <= kLongestRun; run++) {
             for (const char* after : {"", "z", "0123456789"}) {
                 SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) +
@@ -255,21 +274,7 @@ struct Utf16Case {
     const char* text;  // its UTF-8; null: refused
 };
 
-const Utf16Case kUtf16[] = {
-    {"the last one-byte form", "007f", "\x7f"},
-    {"the first two-byte form", "0080", "\xc2\x80"},
-    {"the last two-byte form", "07ff", "\xdf\xbf"},
-    {"the first three-byte form", "0800", "\xe0\xa0\x80"},
-    {"the last before the surrogates", "d7ff", "\xed\x9f\xbf"},
-    {"the first after the surrogates", "e000", "\xee\x80\x80"},
-    {"the last unit", "ffff", "\xef\xbf\xbf"},
-    {"the first pair", "d800dc00", "\xf0\x90\x80\x80"},
-    {"the last pair", "dbffdfff", "\xf4\x8f\xbf\xbf"},
-    {"mixed", "00e965e5d83dde00006100e9",
-     "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"
-     "a\xc3\xa9"},
-    {"a run of three-byte forms", "65e565e565e565e565e5",
-     "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"},
+const Utf16Case kBrokenUtf16[] = {
     {"a lead surrogate last", "d800", nullptr},
     {"a lead surrogate before ASCII", "d8000041", nullptr},
     {"a lead surrogate before another lead", "dbffd800dc00", nullptr},
@@ -279,6 +284,14 @@ const Utf16Case kUtf16[] = {
     {"a pair the wrong way round", "dc00d800", nullptr},
     {"a lone trail surrogate after a run of three-byte forms", "65e565e565e565e5dc00", nullptr},
 };
+
+std::vector<Utf16Case> utf16_cases() {
+    std::vector<Utf16Case> cases;
+    for (const Both& c : kBoth)
+        cases.push_back({c.what, c.units, c.text});
+    cases.insert(cases.end(), std::begin(kBrokenUtf16), std::end(kBrokenUtf16));
+    return cases;
+}
 
 // Runs of every length up to two words, and runs that make a text long enough to be written
 // where it stays, widened at its first unit past ASCII.
@@ -291,7 +304,7 @@ std::vector<size_t> ascii_runs() {
 }
 
 TEST(Texts, Utf16ComesInAsItsUtf8OrIsRefused) {
-    for (const Utf16Case& c : kUtf16) {
+    for (const Utf16Case& c : utf16_cases()) {
         for (size_t run : ascii_runs()) {
             for (const char* after : {"", "z", "0123456789"}) {
                 SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(run) +
