@@ -276,17 +276,14 @@ int new_text(ndr_pull* ndr, void* holder, size_t len, char** out) {
     return NDR_ERR_SUCCESS;
 }
 
-} // namespace
-
-bool utf16_length(const char* s, size_t* units) {
+// The units of the len bytes of s, counted; false where they are not UTF-8.
+bool count_units(const char* s, size_t len, size_t* units) {
     UnitCount count;
-    if (!utf8_to_utf16(bytes_of(s), bytes_of(s) + std::strlen(s), count))
+    if (!utf8_to_utf16(bytes_of(s), bytes_of(s) + len, count))
         return false;
     *units = count.n;
     return true;
 }
-
-namespace {
 
 // Converts the len bytes of s into the units at `to` (room for len of them) in the context's
 // byte order; false where they are not UTF-8.
@@ -360,7 +357,7 @@ int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* unit
     size_t len = std::strlen(s), most = len;
     // Room for the most units the bytes can make, one a byte. Only a text of gigabytes finds no
     // such room; it is counted first, so that it is refused as broken before as too long.
-    if (uint64_t(ndr->offset) + 2 * uint64_t(len) > UINT32_MAX && !utf16_length(s, &most))
+    if (uint64_t(ndr->offset) + 2 * uint64_t(len) > UINT32_MAX && !count_units(s, len, &most))
         return not_utf8(ndr, what);
     NDR_CHECK(push_reserve(ndr, 2 * most));
     if (!units_into(ndr, s, len, ndr->data + ndr->offset, units))
@@ -372,7 +369,7 @@ int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* unit
 int keep_text_units(ndr_push* ndr, const void* key, const char* s, const char* what, size_t* units) {
     size_t len = std::strlen(s);
     if (ndr->kept_end == kKeptTexts || !kept_room(ndr, 2 * len))
-        return utf16_length(s, units) ? int(NDR_ERR_SUCCESS) : not_utf8(ndr, what);
+        return count_units(s, len, units) ? int(NDR_ERR_SUCCESS) : not_utf8(ndr, what);
     if (!units_into(ndr, s, len, ndr->kept_bytes + ndr->kept_used, units))
         return not_utf8(ndr, what);
     ndr->kept[ndr->kept_end++] = ndr_kept_text{key, s, ndr->kept_used, uint32_t(*units)};

@@ -249,8 +249,6 @@ void pull_release(ndr_pull* ndr, const void* p);
 // ---- text ----------------------------------------------------------------------------------
 // Texts go between UTF-8 in the record and UTF-16 on the wire directly, with no copy between,
 // each character checked as it is converted.
-// UTF-16 units of a UTF-8 text (to its first NUL) without a NUL; false where it is not UTF-8.
-bool utf16_length(const char* s, size_t* units);
 // Writes the UTF-16 units of a UTF-8 text in the context's byte order and gives their number;
 // text that is not UTF-8 is refused as "<what>: text is not UTF-8".
 int push_text_units(ndr_push* ndr, const char* s, const char* what, size_t* units);
