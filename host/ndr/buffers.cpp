@@ -162,6 +162,20 @@ TALLOC_CTX* pull_mem(ndr_pull* ndr) {
     return ndr->mem;
 }
 
+uint8_t* grow_from_inline(void* owner, uint8_t* data, const uint8_t* inline_room, uint32_t used,
+                          uint64_t need, uint64_t* size, const char* name) {
+    while (*size < need)
+        *size = *size * 2 > UINT32_MAX ? UINT32_MAX : *size * 2;
+    uint8_t* old = data == inline_room ? nullptr : data;
+    auto* p = static_cast<uint8_t*>(talloc_realloc_size(owner, old, size_t(*size)));
+    if (!p)
+        return nullptr;
+    talloc_set_name_const(p, name);
+    if (!old)
+        std::memcpy(p, inline_room, used);
+    return p;
+}
+
 int push_grow(ndr_push* ndr, size_t extra) {
     // A 64-bit sum, so that it cannot wrap where size_t is 32 bits.
     uint64_t need = uint64_t(ndr->offset) + extra;
@@ -170,16 +184,11 @@ int push_grow(ndr_push* ndr, size_t extra) {
     if (need <= ndr->alloc_size)
         return NDR_ERR_SUCCESS;
     uint64_t size = ndr->alloc_size;
-    while (size < need)
-        size = size * 2 > UINT32_MAX ? UINT32_MAX : size * 2;
-    uint8_t* old = ndr->data == ndr->inline_data ? nullptr : ndr->data;
-    auto* p = static_cast<uint8_t*>(talloc_realloc_size(ndr->owner, old, size_t(size)));
+    uint8_t* p =
+        grow_from_inline(ndr->owner, ndr->data, ndr->inline_data, ndr->offset, need, &size, "message");
     if (!p)
         return PUSH_ERR(ndr, NDR_ERR_ALLOC, "cannot grow the message to %llu bytes",
                         (unsigned long long)size);
-    talloc_set_name_const(p, "message");
-    if (!old)
-        std::memcpy(p, ndr->inline_data, ndr->offset);
     ndr->data = p;
     ndr->alloc_size = uint32_t(size);
     return NDR_ERR_SUCCESS;

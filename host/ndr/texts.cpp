@@ -314,18 +314,13 @@ bool kept_room(ndr_push* ndr, size_t need) {
         return true;
     if (want > UINT32_MAX / 2)
         return false;
-    uint32_t room = ndr->kept_room;
-    while (room < want)
-        room *= 2;
-    uint8_t* old = ndr->kept_bytes == ndr->inline_kept ? nullptr : ndr->kept_bytes;
-    auto* grown = static_cast<uint8_t*>(talloc_realloc_size(ndr->owner, old, room));
+    uint64_t room = ndr->kept_room;
+    uint8_t* grown = grow_from_inline(ndr->owner, ndr->kept_bytes, ndr->inline_kept, ndr->kept_used, want,
+                                      &room, "kept text units");
     if (!grown)
         return false;
-    talloc_set_name_const(grown, "kept text units");
-    if (!old)
-        std::memcpy(grown, ndr->inline_kept, ndr->kept_used);
     ndr->kept_bytes = grown;
-    ndr->kept_room = room;
+    ndr->kept_room = uint32_t(room);
     return true;
 }
 

@@ -82,6 +82,12 @@ inline uint32_t padding(uint32_t offset, unsigned n) {
 }
 
 // ---- packing -------------------------------------------------------------------------------
+// An array of the context's that starts in its inline room, grown under `owner` to hold `need`
+// bytes (at most 4 GiB less one): *size, its room, doubles until it does. The first growth
+// copies the `used` bytes out of the inline room. Null where the allocator has no room, with
+// *size what was asked for.
+uint8_t* grow_from_inline(void* owner, uint8_t* data, const uint8_t* inline_room, uint32_t used,
+                          uint64_t need, uint64_t* size, const char* name);
 // Grows the message to hold `extra` more bytes; refuses a message above 4 GiB.
 int push_grow(ndr_push* ndr, size_t extra);
 inline int push_reserve(ndr_push* ndr, size_t extra) {
