@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "host/ndr/groups.h"
 #include "host/ndr/plan.h"
 
 namespace kelta::ndr {
@@ -80,9 +81,49 @@ int pull_row_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec
                      const uint32_t* conformance);
 int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
 
+// Where each item of a list hangs its allocations: under the holder itself for a short list;
+// for a long one, under group i / kGroupWidth of a tree under the holder, so that no context
+// gets thousands of children (groups.h). The groups are made as the first phase reaches them
+// and drawn from the budget like any allocation.
+class ItemHolders {
+  public:
+    ItemHolders(ndr_pull* ndr, void* holder, size_t n, bool allocates)
+        : ndr_(ndr), holder_(holder), grouped_(allocates && n > kGroupWidth), tree_(holder, make, this) {}
+    int at(size_t i, void** out) {
+        if (!grouped_) {
+            *out = holder_;
+            return NDR_ERR_SUCCESS;
+        }
+        size_t j = i / kGroupWidth;
+        if (j == groups_.size()) {
+            void* group = tree_.add();
+            if (!group)
+                return err_;
+            groups_.push_back(group);
+        }
+        *out = groups_[j];
+        return NDR_ERR_SUCCESS;
+    }
+
+  private:
+    static void* make(void* parent, void* arg) {
+        auto* self = static_cast<ItemHolders*>(arg);
+        void* group = nullptr;
+        self->err_ = pull_alloc(self->ndr_, parent, 0, kGroupName, &group);
+        return self->err_ ? nullptr : group;
+    }
+
+    ndr_pull* ndr_;
+    void* holder_;
+    bool grouped_;
+    GroupTree tree_;
+    std::vector<void*> groups_;
+    int err_ = NDR_ERR_SUCCESS;
+};
+
 // The n items of array or fixed member m at base, `item` being m's item row.
-int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* base, size_t n, void* holder,
-                   unsigned phases) {
+int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* base, size_t n,
+                   ItemHolders& holders, unsigned phases) {
     if (item.kind == Kind::u8) {
         if (!(phases & SCALARS))
             return NDR_ERR_SUCCESS;
@@ -96,13 +137,16 @@ int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* 
         return NDR_ERR_SUCCESS;
     if (phases == BOTH)
         return pull_whole(ndr,
-                          [&](unsigned ph) { return pull_item_rows(ndr, m, item, base, n, holder, ph); });
+                          [&](unsigned ph) { return pull_item_rows(ndr, m, item, base, n, holders, ph); });
+    void* holder;
     if (item.kind == Kind::embedded) {
         const Plan* plan = kept_plan(item.type, is64(ndr->flags));
         if (phases == BUFFERS && plan && plan->scalars_only())
             return NDR_ERR_SUCCESS;
-        for (size_t i = 0; i < n; i++)
+        for (size_t i = 0; i < n; i++) {
+            NDR_CHECK(holders.at(i, &holder));
             NDR_CHECK(pull_type(ndr, item.type, base + i * m.size, holder, phases));
+        }
         return NDR_ERR_SUCCESS;
     }
     for (unsigned ph : {unsigned(SCALARS), unsigned(BUFFERS)}) {
@@ -110,6 +154,7 @@ int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* 
             continue;
         for (size_t i = 0; i < n; i++) {
             uint8_t* e = base + i * m.size;
+            NDR_CHECK(holders.at(i, &holder));
             NDR_CHECK(ph == SCALARS ? pull_scalars(ndr, nullptr, item, e, holder)
                                     : pull_buffers(ndr, nullptr, item, e, holder));
         }
@@ -118,7 +163,9 @@ int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* 
 }
 
 int pull_items(ndr_pull* ndr, const Member& m, uint8_t* base, size_t n, void* holder, unsigned phases) {
-    return pull_item_rows(ndr, m, item_row(m), base, n, holder, phases);
+    const Member& item = item_row(m);
+    ItemHolders holders(ndr, holder, n, !is_integer_kind(item.kind));
+    return pull_item_rows(ndr, m, item, base, n, holders, phases);
 }
 
 // A new array of n items under holder, refused first when the bytes left cannot hold n items.

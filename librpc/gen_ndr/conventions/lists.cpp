@@ -4,6 +4,8 @@
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/values.h"
 
+#include "host/ndr/groups.h"
+
 namespace kelta {
 
 namespace {
@@ -81,23 +83,23 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
                void*& out) {
     size_t n = size_t(PyList_GET_SIZE(value));
     const Member& m = *s.m;
-    // Zero-filled, so items after a failing one hold nothing undefined.
-    char* array = static_cast<char*>(_talloc_zero(ctx, n * m.size, s.tag_array.c_str()));
+    out = nullptr;
+    Place where(ctx);
+    if (!where.get())
+        return false;
+    // Zero-filled, so items after a failing one hold nothing undefined; an empty list still
+    // gets an allocation of its own.
+    char* array = static_cast<char*>(n ? _talloc_zero(where.get(), n * m.size, s.tag_array.c_str())
+                                       : talloc_named_const(where.get(), 0, s.tag_array.c_str()));
     out = array;
-    if (!array && n) {
+    if (!array) {
         PyErr_NoMemory();
         return false;
     }
-    if (!array) { // an empty list still gets an allocation of its own
-        array = static_cast<char*>(talloc_named_const(ctx, 0, s.tag_array.c_str()));
-        out = array;
-        if (!array) {
-            PyErr_NoMemory();
-            return false;
-        }
-    }
+    where.keep();
     talloc_set_name_const(array, array_name);
-    Linker links(array, s.tag_item_ref.c_str());
+    if (m.type && n > kGroupWidth && !hold_many(array))
+        return false;
     for (size_t i = 0; i < n; ++i) {
         PyObject* item = PyList_GET_ITEM(value, Py_ssize_t(i));
         void* slot = array + i * m.size;
@@ -117,7 +119,8 @@ bool list_from(TALLOC_CTX* ctx, PyObject* value, const Slot& s, const char* what
         // thousands of siblings.
         void* rec = ptr_of(item);
         bool own = ctx_of(item) == rec && talloc_get_size(rec) == m.size;
-        if (!(own ? links.take_targets(rec, m.type) : links.link_targets(rec, m.type)))
+        const char* tag = s.tag_item_ref.c_str();
+        if (!(own ? take_targets(array, rec, m.type, tag) : link_targets(array, rec, m.type, tag)))
             return false;
         memcpy(slot, rec, m.size);
     }
@@ -128,6 +131,9 @@ PyObject* list_to(TALLOC_CTX* holder, void* base, uint64_t n, const Slot& s) {
     const Member& m = *s.m;
     Ref list = Ref::steal(PyList_New(Py_ssize_t(n)));
     if (!list)
+        return nullptr;
+    // Writes through the views of a long list's items keep their links apart (ownership.h).
+    if (m.type && n > kGroupWidth && !hold_many(holder))
         return nullptr;
     ListHold hold(holder);
     for (uint64_t i = 0; i < n; ++i) {

@@ -49,8 +49,11 @@ int set_text(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
         old = nullptr;
     }
     const char* copy;
-    if (!text_from(value, ctx, none_ok, copy))
+    Place where(ctx);
+    if (!where.get() || !text_from(value, where.get(), none_ok, copy))
         return -1;
+    if (copy)
+        where.keep();
     text = copy;
     release(ctx, old);
     return 0;
@@ -103,7 +106,7 @@ int set_array(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     void* fresh = nullptr;
     bool ok = list_from(ctx, value, s, s.item_what.c_str(), s.array_name.c_str(), fresh);
     if (!ok && mode == ListWrite::swap_at_end) {
-        talloc_free(fresh);
+        release(ctx, fresh);
         return -1;
     }
     // Whatever the mode, the replaced array is given up: the views of its items hold it.
@@ -134,11 +137,14 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
     uint64_t v;
     if (!int_from(value, s.m->item, v))
         return -1;
-    void* cell = talloc_named_const(ctx, s.m->extent, s.tag_ref.c_str());
+    Place where(ctx);
+    void* cell = where.get() ? talloc_named_const(where.get(), s.m->extent, s.tag_ref.c_str()) : nullptr;
     if (!cell) {
-        PyErr_NoMemory();
+        if (where.get())
+            PyErr_NoMemory();
         return -1;
     }
+    where.keep();
     store_int(s.m->item, cell, v);
     auto& ptr = *static_cast<void**>(field);
     release(ctx, ptr);
@@ -151,11 +157,17 @@ int set_intref(TALLOC_CTX* ctx, void* field, PyObject* value, const Slot& s) {
 template <class Cell> Cell* new_cell(TALLOC_CTX* ctx, void* field, const Slot& s) {
     auto& cell = *static_cast<Cell**>(field);
     release(ctx, cell);
-    cell = talloc_zero(ctx, Cell);
-    if (!cell)
+    cell = nullptr;
+    Place where(ctx);
+    if (!where.get())
+        return nullptr;
+    cell = talloc_zero(where.get(), Cell);
+    if (!cell) {
         PyErr_NoMemory();
-    else
-        talloc_set_name_const(cell, s.tag_ref.c_str());
+        return nullptr;
+    }
+    where.keep();
+    talloc_set_name_const(cell, s.tag_ref.c_str());
     return cell;
 }
 
@@ -254,8 +266,11 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
         // Like a text, a replaced buffer is given up once the new copy is stored.
         auto& blob = *static_cast<DATA_BLOB*>(f);
         const void* old = blob.data;
-        if (!blob_from(value, ctx, s.blob_name.c_str(), blob))
+        Place where(ctx);
+        if (!where.get() || !blob_from(value, where.get(), s.blob_name.c_str(), blob))
             return -1;
+        if (blob.data != old && blob.data)
+            where.keep();
         release(ctx, old);
         return 0;
     }
@@ -279,9 +294,11 @@ int set_member(TALLOC_CTX* ctx, void* rec, PyObject* value, const Slot& s) {
             if (value == Py_None)
                 return 0;
         }
-        void* fresh = export_union(s, ctx, switch_value(rec, s), value);
+        Place where(ctx);
+        void* fresh = where.get() ? export_union(s, where.get(), switch_value(rec, s), value) : nullptr;
         if (!fresh)
             return -1;
+        where.keep();
         if (s.op)
             release(ctx, u);
         u = fresh;

@@ -79,8 +79,12 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     Replaced old(ctx_of(self), ptr_of(self), t);
     memset(ptr_of(self), 0, t->size);
     old.release();
-    int err = partial ? ndr_pull_struct_blob(&blob, ctx_of(self), ptr_of(self), t)
-                      : ndr_pull_struct_blob_all(&blob, ctx_of(self), ptr_of(self), t);
+    Place where(ctx_of(self));
+    if (!where.get())
+        return nullptr;
+    int err = partial ? ndr_pull_struct_blob(&blob, where.get(), ptr_of(self), t)
+                      : ndr_pull_struct_blob_all(&blob, where.get(), ptr_of(self), t);
+    where.keep(target_count(ptr_of(self), t));
     if (err) {
         runtime_ndr_error(err);
         return nullptr;
