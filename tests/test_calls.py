@@ -438,6 +438,42 @@ def test_a_refused_binding_never_shows_a_secret(binding, names):
     assert names in message, message
 
 
+# (binding, the place the message names): a character that no binding string can carry (a
+# lone surrogate, which no encoding holds, or a NUL, which ends a C string) stands in each
+# place, written as {c}, beside a secret. It is refused like any other malformed binding
+# string, by place, with nothing of the string shown and no exception of the conversion
+# chained to it.
+CHARACTERS_IN_BINDINGS = [
+    ("{c}ncacn_ip_tcp:127.0.0.1[135,password=Secret123]", "the transport"),
+    ("ncacn_ip{c}tcp:127.0.0.1[135,password=Secret123]", "the transport"),
+    ("ncacn_ip_tcp:user%Secret123{c}@127.0.0.1", "the host"),
+    ("ncacn_ip_tcp:127.0.0.1{c}Secret123[135]", "the host"),
+    ("ncacn_ip_tcp:127.0.0.1[13{c}5,password=Secret123]", "the port"),
+    ("ncacn_ip_tcp:127.0.0.1[135,password=Secret123{c}]", "option 2"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=1{c},Secret123]", "option 2: timeout"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=1,Secret123{c}]", "option 3"),
+]
+UNCARRIED = {"low-surrogate": "\udc80", "high-surrogate": "\ud800", "nul": "\x00"}
+
+
+@pytest.mark.parametrize("module", MODULES)
+@pytest.mark.parametrize("character", UNCARRIED)
+@pytest.mark.parametrize("binding,names", CHARACTERS_IN_BINDINGS)
+def test_a_character_no_binding_carries_is_refused_by_place(binding, names, character, module):
+    c = UNCARRIED[character]
+    with pytest.raises(ValueError) as e:
+        connection_type(module)(binding.format(c=c))
+    refusal = e.value
+    assert type(refusal) is ValueError, repr(refusal)
+    message = str(refusal)
+    for shown in (message, repr(refusal), repr(refusal.args)):
+        assert "Secret" not in shown and c not in shown and "%" not in shown, shown
+    assert names in message, message
+    for form in FORMS:
+        assert form in message, message
+    assert refusal.__context__ is None and refusal.__cause__ is None
+
+
 class ConfPath:
     def __fspath__(self):
         return "/etc/kelta.conf"
