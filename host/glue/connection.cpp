@@ -234,7 +234,7 @@ PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
     kelta::rpc::Wait wait = kelta::rpc::Wait::within(h->connection->timeout(), &lock);
     std::string detail;
     if (uint32_t status = h->turn.take(wait, detail))
-        return raise_call_failure(status, detail);
+        return raise_call_failure(h->connection->failed(status, detail), detail);
     kelta::rpc::Holding holding(h->turn);
     h->call.wait = wait;
     const ndr_interface_call& call = md->table->calls[md->opnum];
@@ -244,7 +244,7 @@ PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
         if (uint32_t status = md->call(h, r, r))
-            raise_call_failure(status, h->call.detail);
+            raise_call_failure(h->connection->failed(status, h->call.detail), h->call.detail);
         else
             ret = md->unpack_out_data(r);
     }

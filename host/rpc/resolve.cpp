@@ -48,8 +48,8 @@ struct Lookup {
     }
 };
 
-uint32_t unknown(const std::string& host, int rc, std::string& detail) {
-    detail = "cannot resolve '" + host + "': " + ::gai_strerror(rc);
+uint32_t unknown(int rc, std::string& detail) {
+    detail = std::string("cannot resolve the name: ") + ::gai_strerror(rc);
     return UNKNOWN_HOST;
 }
 
@@ -65,10 +65,10 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
         return 0;
     }
     if (rc != EAI_NONAME)
-        return unknown(host, rc, detail);
+        return unknown(rc, detail);
 
     if (!count_lookup()) {
-        detail = "timed out resolving '" + host + "' at once: " + std::to_string(kMaxUnansweredLookups) +
+        detail = "timed out resolving the name at once: " + std::to_string(kMaxUnansweredLookups) +
                  " lookups are still unanswered";
         return TIMEOUT;
     }
@@ -85,7 +85,7 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
             lookup->finished.notify_all();
         }).detach();
     } catch (const std::system_error& e) {
-        detail = std::string("cannot start the lookup of '") + host + "': " + e.what();
+        detail = std::string("cannot start the name's lookup: ") + e.what();
         return NO_RESOURCES;
     }
     auto attempt = [&lookup](Clock::duration slice) -> std::optional<uint32_t> {
@@ -94,13 +94,12 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
             return 0;
         return std::nullopt;
     };
-    const std::string what = "resolving '" + host + "'";
     // Given up, the lookup stays counted until its thread ends.
-    if (const uint32_t status = wait_in_slices(wait, what.c_str(), attempt, detail))
+    if (const uint32_t status = wait_in_slices(wait, "resolving the name", attempt, detail))
         return status;
     std::lock_guard<std::mutex> hold(lookup->mutex);
     if (lookup->rc != 0)
-        return unknown(host, lookup->rc, detail);
+        return unknown(lookup->rc, detail);
     out.reset(lookup->found);
     lookup->found = nullptr;
     return 0;
