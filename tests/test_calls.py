@@ -360,6 +360,66 @@ def test_broken_exchange(misbehave, handler, status, at_least):
         assert (server.connections, server.binds, server.requests) == (1, 1, 1)
 
 
+def refused_connection():
+    with unused_port() as s:
+        host, port = s.getsockname()
+        with pytest.raises(kelta.NTSTATUSError) as e:
+            connection_type("netlogon")(f"ncacn_ip_tcp:{host}[{port},{TIMEOUT}]")
+    return host, port, e
+
+
+def unknown_host():
+    with pytest.raises(kelta.NTSTATUSError) as e:
+        connection_type("netlogon")(f"ncacn_ip_tcp:no-such-host.invalid[4321,{TIMEOUT}]")
+    return "no-such-host.invalid", 4321, e
+
+
+def unregistered_interface():
+    server, epm = on_port_135(lambda s: {rpcserver.DORVEX_SYNTAX: s.port})
+    with server, epm:
+        with pytest.raises(kelta.NTSTATUSError) as e:
+            connection_type("netlogon")(f"ncacn_ip_tcp:{server.host}[{TIMEOUT}]")
+    return server.host, 135, e
+
+
+def failed_opening(**server):
+    with rpcserver.Server(None, **server) as s:
+        with pytest.raises(kelta.NTSTATUSError) as e:
+            connection_type("netlogon")(s.binding(TIMEOUT))
+    return s.host, s.port, e
+
+
+def failed_call(handler=None, calls=1, **server):
+    """The failure of the last of `calls` calls on one connection, each of which fails."""
+    with rpcserver.Server(handler, **server) as s:
+        conn = connection_type("netlogon")(s.binding(TIMEOUT))
+        for _ in range(calls):
+            with pytest.raises(kelta.NTSTATUSError) as e:
+                call_trust_rid(conn)
+    return s.host, s.port, e
+
+
+# Every kind of failure of the transport, each giving the host and port it talked to and what
+# it raised.
+FAILURES = {
+    "refused": refused_connection,
+    "unknown-host": unknown_host,
+    "bind-refused": lambda: failed_opening(misbehave="refuse-bind"),
+    "other-interface": lambda: failed_opening(syntax=rpcserver.DORVEX_SYNTAX),
+    "not-registered": unregistered_interface,
+    "closed-after-bind": lambda: failed_call(misbehave="close-after-bind"),
+    "fault": lambda: failed_call(lambda *request: ("fault", 5)),
+    "closed-before": lambda: failed_call(misbehave="hang-up", calls=2),
+    **{b[0] or "does-not-unpack": (lambda b=b: failed_call(b[1], misbehave=b[0])) for b in BROKEN},
+}
+
+
+@pytest.mark.parametrize("kind", FAILURES)
+def test_a_failure_note_names_host_and_port(kind):
+    host, port, e = FAILURES[kind]()
+    assert f"{host} port {port}" in note_of(e), note_of(e)
+
+
 def run_child(code, *args):
     """Runs `code` in a fresh interpreter with this folder on the path; its exit code,
     the last line it printed, and its error output."""
@@ -436,6 +496,42 @@ def test_a_refused_binding_never_shows_a_secret(binding, names):
     message = str(e.value)
     assert "hun" not in message and "%" not in message and "@" not in message, message
     assert names in message, message
+
+
+# (binding, the place the message names): a character that no binding string can carry (a
+# lone surrogate, which no encoding holds, or a NUL, which ends a C string) stands in each
+# place, written as {c}, beside a secret. It is refused like any other malformed binding
+# string, by place, with nothing of the string shown and no exception of the conversion
+# chained to it.
+CHARACTERS_IN_BINDINGS = [
+    ("{c}ncacn_ip_tcp:127.0.0.1[135,password=Secret123]", "the transport"),
+    ("ncacn_ip{c}tcp:127.0.0.1[135,password=Secret123]", "the transport"),
+    ("ncacn_ip_tcp:user%Secret123{c}@127.0.0.1", "the host"),
+    ("ncacn_ip_tcp:127.0.0.1{c}Secret123[135]", "the host"),
+    ("ncacn_ip_tcp:127.0.0.1[13{c}5,password=Secret123]", "the port"),
+    ("ncacn_ip_tcp:127.0.0.1[135,password=Secret123{c}]", "option 2"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=1{c},Secret123]", "option 2: timeout"),
+    ("ncacn_ip_tcp:127.0.0.1[135,timeout=1,Secret123{c}]", "option 3"),
+]
+UNCARRIED = {"low-surrogate": "\udc80", "high-surrogate": "\ud800", "nul": "\x00"}
+
+
+@pytest.mark.parametrize("module", MODULES)
+@pytest.mark.parametrize("character", UNCARRIED)
+@pytest.mark.parametrize("binding,names", CHARACTERS_IN_BINDINGS)
+def test_a_character_no_binding_carries_is_refused_by_place(binding, names, character, module):
+    c = UNCARRIED[character]
+    with pytest.raises(ValueError) as e:
+        connection_type(module)(binding.format(c=c))
+    refusal = e.value
+    assert type(refusal) is ValueError, repr(refusal)
+    message = str(refusal)
+    for shown in (message, repr(refusal), repr(refusal.args)):
+        assert "Secret" not in shown and c not in shown and "%" not in shown, shown
+    assert names in message, message
+    for form in FORMS:
+        assert form in message, message
+    assert refusal.__context__ is None and refusal.__cause__ is None
 
 
 class ConfPath:

@@ -104,6 +104,19 @@ kelta::rpc::SyntaxId syntax_of(const ndr_syntax_id& id) {
     return out;
 }
 
+// Parses the str `text` as parse_binding does. Every character reaches the parser, which
+// refuses by its place whatever has none in a binding string: a NUL, and a lone surrogate,
+// which no strict encoding carries, so that no conversion error can quote the string.
+bool parse_binding(PyObject* text, kelta::rpc::Binding& out, std::string& error) {
+    PyObject* bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass");
+    if (!bytes)
+        return false;
+    const bool parsed = kelta::rpc::parse_binding(
+        std::string_view(PyBytes_AS_STRING(bytes), size_t(PyBytes_GET_SIZE(bytes))), out, error);
+    Py_DECREF(bytes);
+    return parsed;
+}
+
 } // namespace
 
 PyTypeObject* client_connection_type() {
@@ -141,9 +154,8 @@ PyObject* raise_ntstatus(uint32_t code) {
 PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, PyObject* kwargs,
                                           const ndr_interface_table* table) {
     static const char* kwlist[] = {"binding", "lp_ctx", "credentials", nullptr};
-    const char* text;
-    PyObject *lp_ctx = Py_None, *credentials = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|OO:connect", const_cast<char**>(kwlist), &text, &lp_ctx,
+    PyObject *text, *lp_ctx = Py_None, *credentials = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "U|OO:connect", const_cast<char**>(kwlist), &text, &lp_ctx,
                                      &credentials))
         return nullptr;
     if (credentials != Py_None) {
@@ -163,8 +175,9 @@ PyObject* py_dcerpc_interface_init_helper(PyTypeObject* type, PyObject* args, Py
     }
     kelta::rpc::Binding binding;
     std::string error;
-    if (!kelta::rpc::parse_binding(text, binding, error)) {
-        PyErr_Format(PyExc_ValueError, "bad binding string: %s", error.c_str());
+    if (!parse_binding(text, binding, error)) {
+        if (!PyErr_Occurred())
+            PyErr_Format(PyExc_ValueError, "bad binding string: %s", error.c_str());
         return nullptr;
     }
     auto handle = std::make_unique<dcerpc_binding_handle>();
@@ -221,7 +234,7 @@ PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
     kelta::rpc::Wait wait = kelta::rpc::Wait::within(h->connection->timeout(), &lock);
     std::string detail;
     if (uint32_t status = h->turn.take(wait, detail))
-        return raise_call_failure(status, detail);
+        return raise_call_failure(h->connection->failed(status, detail), detail);
     kelta::rpc::Holding holding(h->turn);
     h->call.wait = wait;
     const ndr_interface_call& call = md->table->calls[md->opnum];
@@ -231,7 +244,7 @@ PyObject* run(PyObject* self, int row, PyObject* args, PyObject* kwargs) {
     PyObject* ret = nullptr;
     if (md->pack_in_data(args, kwargs, r)) {
         if (uint32_t status = md->call(h, r, r))
-            raise_call_failure(status, h->call.detail);
+            raise_call_failure(h->connection->failed(status, h->call.detail), h->call.detail);
         else
             ret = md->unpack_out_data(r);
     }

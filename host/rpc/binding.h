@@ -36,7 +36,9 @@ struct Binding {
 // zone after a '%' (the first '[' always opens the options).  On failure returns
 // false, leaves `out` untouched and puts into `error` where and what was wrong
 // and the accepted forms; it quotes nothing of `text` but the names it knows
-// (another transport's, "timeout"), since a secret may stand anywhere in it.
+// (another transport's, "timeout"), since a secret may stand anywhere in it.  `text` may
+// hold any bytes, NULs and bytes of no character included: only ASCII has a place in a
+// binding string, so any other byte is refused by its place like any other fault.
 bool parse_binding(std::string_view text, Binding& out, std::string& error);
 
 } // namespace kelta::rpc

@@ -32,29 +32,41 @@ uint32_t fault_status(uint32_t fault_code) {
     }
 }
 
+uint32_t failed_at(const std::string& host, int port, uint32_t status, std::string& detail) {
+    detail = host + " port " + std::to_string(port) + ": " + detail;
+    return status;
+}
+
 uint32_t Connection::open(const Binding& binding, const SyntaxId& iface, const Wait& wait,
                           std::unique_ptr<Connection>& out, std::string& detail) {
     int port = binding.port;
     if (port < 0) {
-        std::unique_ptr<Connection> mapper;
-        if (uint32_t s = connect_bound(binding, kMapperPort, mapper_syntax(), wait, mapper, detail))
-            return s;
-        std::vector<uint8_t> request = map_request(iface), answer;
-        bool big_endian = false;
-        if (uint32_t s = mapper->exchange(kMapOperation, request.data(), request.size(), wait, answer,
-                                          big_endian, detail))
-            return s;
         uint16_t found = 0;
-        if (uint32_t s = map_port(answer.data(), answer.size(), big_endian, found, detail))
-            return s;
+        if (uint32_t s = ask_mapper(binding, iface, wait, found, detail))
+            return failed_at(binding.host, kMapperPort, s, detail);
         port = found;
     }
-    return connect_bound(binding, port, iface, wait, out, detail);
+    if (uint32_t s = connect_bound(binding, port, iface, wait, out, detail))
+        return failed_at(binding.host, port, s, detail);
+    return 0;
+}
+
+uint32_t Connection::ask_mapper(const Binding& binding, const SyntaxId& iface, const Wait& wait,
+                                uint16_t& port, std::string& detail) {
+    std::unique_ptr<Connection> mapper;
+    if (uint32_t s = connect_bound(binding, kMapperPort, mapper_syntax(), wait, mapper, detail))
+        return s;
+    std::vector<uint8_t> request = map_request(iface), answer;
+    bool big_endian = false;
+    if (uint32_t s =
+            mapper->exchange(kMapOperation, request.data(), request.size(), wait, answer, big_endian, detail))
+        return s;
+    return map_port(answer.data(), answer.size(), big_endian, port, detail);
 }
 
 uint32_t Connection::connect_bound(const Binding& binding, int port, const SyntaxId& iface, const Wait& wait,
                                    std::unique_ptr<Connection>& out, std::string& detail) {
-    std::unique_ptr<Connection> c(new Connection(binding.timeout));
+    std::unique_ptr<Connection> c(new Connection(binding, port));
     if (uint32_t s = Socket::connect(binding.host, port, wait, c->socket_, detail))
         return s;
     if (uint32_t s = c->bind(iface, wait, detail))

@@ -17,28 +17,39 @@ addrinfo hints_for(int flags) {
     return hints;
 }
 
-// The lookups that their callers gave up on and whose threads still run.
-std::atomic<int> abandoned_lookups{0};
+// Lookups whose threads have started (or are about to) and that are not yet over: their
+// callers have not taken the answer, or their threads still run.
+std::atomic<int> unanswered_lookups{0};
 
-// Shared by the waiting caller and the lookup's thread; the last to let go frees it,
-// and with it the addresses that no one took.  `abandoned` is counted in
-// abandoned_lookups from the caller's giving up to the thread's end; both change it
-// under `mutex`, so each abandoned lookup is counted once and given back once.
+// Counts one lookup more, unless kMaxUnansweredLookups are already counted: the check and
+// the count are one step, so that callers who come at once cannot all pass the check.
+bool count_lookup() {
+    int n = unanswered_lookups.load();
+    do {
+        if (n >= kMaxUnansweredLookups)
+            return false;
+    } while (!unanswered_lookups.compare_exchange_weak(n, n + 1));
+    return true;
+}
+
+// Shared by the waiting caller and the lookup's thread; the last to let go frees it, and
+// with it the addresses that no one took.  It is counted in unanswered_lookups while it
+// lives: until the caller has taken the answer or given up, and the thread has ended.
 struct Lookup {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    bool abandoned = false;
     int rc = 0;
     addrinfo* found = nullptr;
     ~Lookup() {
         if (found)
             ::freeaddrinfo(found);
+        unanswered_lookups--;
     }
 };
 
-uint32_t unknown(const std::string& host, int rc, std::string& detail) {
-    detail = "cannot resolve '" + host + "': " + ::gai_strerror(rc);
+uint32_t unknown(int rc, std::string& detail) {
+    detail = std::string("cannot resolve the name: ") + ::gai_strerror(rc);
     return UNKNOWN_HOST;
 }
 
@@ -54,14 +65,14 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
         return 0;
     }
     if (rc != EAI_NONAME)
-        return unknown(host, rc, detail);
+        return unknown(rc, detail);
 
-    if (abandoned_lookups.load() >= kMaxAbandonedLookups) {
-        detail = "timed out resolving '" + host + "' at once: " + std::to_string(kMaxAbandonedLookups) +
-                 " lookups abandoned earlier are still unanswered";
+    if (!count_lookup()) {
+        detail = "timed out resolving the name at once: " + std::to_string(kMaxUnansweredLookups) +
+                 " lookups are still unanswered";
         return TIMEOUT;
     }
-    auto lookup = std::make_shared<Lookup>();
+    auto lookup = std::make_shared<Lookup>(); // gives the count back as it goes
     try {
         std::thread([lookup, host, service] {
             const addrinfo named = hints_for(0);
@@ -71,12 +82,10 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
             lookup->rc = result;
             lookup->found = list;
             lookup->done = true;
-            if (lookup->abandoned)
-                abandoned_lookups--;
             lookup->finished.notify_all();
         }).detach();
     } catch (const std::system_error& e) {
-        detail = std::string("cannot start the lookup of '") + host + "': " + e.what();
+        detail = std::string("cannot start the name's lookup: ") + e.what();
         return NO_RESOURCES;
     }
     auto attempt = [&lookup](Clock::duration slice) -> std::optional<uint32_t> {
@@ -85,18 +94,12 @@ uint32_t resolve(const std::string& host, int port, const Wait& wait, Addresses&
             return 0;
         return std::nullopt;
     };
-    const std::string what = "resolving '" + host + "'";
-    const uint32_t status = wait_in_slices(wait, what.c_str(), attempt, detail);
-    std::lock_guard<std::mutex> hold(lookup->mutex);
-    if (status != 0) {
-        if (!lookup->done) {
-            lookup->abandoned = true;
-            abandoned_lookups++;
-        }
+    // Given up, the lookup stays counted until its thread ends.
+    if (const uint32_t status = wait_in_slices(wait, "resolving the name", attempt, detail))
         return status;
-    }
+    std::lock_guard<std::mutex> hold(lookup->mutex);
     if (lookup->rc != 0)
-        return unknown(host, lookup->rc, detail);
+        return unknown(lookup->rc, detail);
     out.reset(lookup->found);
     lookup->found = nullptr;
     return 0;

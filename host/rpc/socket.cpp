@@ -80,8 +80,7 @@ uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socke
                 err = errno;
             if (err == EINPROGRESS) {
                 // The deadline covers every address: once it passes, stop trying.
-                const std::string what = "connecting to " + host + " port " + std::to_string(port);
-                if (uint32_t waited = s.wait_writable(what.c_str(), w, detail))
+                if (uint32_t waited = s.wait_writable("connecting", w, detail))
                     return waited;
                 socklen_t size = sizeof err;
                 ::getsockopt(s.fd_, SOL_SOCKET, SO_ERROR, &err, &size);
@@ -95,7 +94,7 @@ uint32_t Socket::connect(const std::string& host, int port, const Wait& w, Socke
             return 0;
         }
         status = (err == ENETUNREACH || err == EHOSTUNREACH) ? HOST_UNREACHABLE : REFUSED;
-        detail = "connect to " + host + " port " + std::to_string(port) + ": " + std::strerror(err);
+        detail = std::string("cannot connect: ") + std::strerror(err);
     }
     return status;
 }

@@ -9,7 +9,7 @@
 // What the caller that holds the turn says of its call, and what the stub says back.
 struct dcerpc_call_state {
     kelta::rpc::Wait wait;       // the whole call's deadline, and who waits
-    std::string detail;          // on failure: where and why
+    std::string detail;          // on failure: why (the caller puts where before it)
     std::vector<uint8_t> answer; // the answer's NDR bytes; its buffer serves the next call
 };
 

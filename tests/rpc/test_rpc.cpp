@@ -13,14 +13,17 @@
 #include <dlfcn.h>
 #include <netdb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "../../host/rpc/connection.h"
 #include "../../host/rpc/epm.h"
@@ -37,19 +40,35 @@ constexpr std::string_view kHungName = "hung.example.test";
 
 struct HungResolver {
     std::mutex mutex;
-    std::condition_variable freed;
+    std::condition_variable changed;
     bool answers = false;
+    int waiting = 0;      // lookups blocked in it now
+    int most_waiting = 0; // the most at once since it last began to hang
     void answer() {
         std::lock_guard<std::mutex> hold(mutex);
         answers = true;
-        freed.notify_all();
+        changed.notify_all();
+    }
+    // Hangs again, once the lookups that an earlier answer let go have left.
+    void hang() {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [this] { return waiting == 0; });
+        answers = false;
+        most_waiting = 0;
+    }
+    int most_at_once() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return most_waiting;
     }
 };
 HungResolver hung;
-// Lets the hung lookups end when a test leaves, failed or not: at exit, destroying `hung`
-// would wait for the lookups still blocked on it.
-struct AnswersAtExit {
-    ~AnswersAtExit() { hung.answer(); }
+// Hangs the lookups of kHungName for a test, and lets them end when it leaves, failed or
+// not: at exit, destroying `hung` would wait for the lookups still blocked on it.
+struct HungForTheTest {
+    HungForTheTest() { hung.hang(); }
+    ~HungForTheTest() { hung.answer(); }
+    HungForTheTest(const HungForTheTest&) = delete;
+    HungForTheTest& operator=(const HungForTheTest&) = delete;
 };
 
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
@@ -63,7 +82,10 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
     }
     if (named && node == kHungName) {
         std::unique_lock<std::mutex> hold(hung.mutex);
-        hung.freed.wait(hold, [] { return hung.answers; });
+        hung.most_waiting = std::max(hung.most_waiting, ++hung.waiting);
+        hung.changed.wait(hold, [] { return hung.answers; });
+        --hung.waiting;
+        hung.changed.notify_all();
         return EAI_NONAME;
     }
     return real(node, service, hints, res);
@@ -854,7 +876,7 @@ size_t threads_now() {
 // up to the bound; past it a lookup fails at once, with no thread. Numeric addresses need
 // none and still resolve; once the resolver answers, lookups run again.
 TEST(Loopback, LookupsLeftUnansweredAreBounded) {
-    AnswersAtExit answers_at_exit;
+    HungForTheTest hung_for_the_test;
     const size_t threads_before = threads_now();
     Addresses found(nullptr, ::freeaddrinfo);
     std::string detail;
@@ -863,14 +885,14 @@ TEST(Loopback, LookupsLeftUnansweredAreBounded) {
     // sooner.
     int abandoned = 0;
     for (;; ++abandoned) {
-        ASSERT_LE(abandoned, kMaxAbandonedLookups) << "abandoned lookups are not bounded";
+        ASSERT_LE(abandoned, kMaxUnansweredLookups) << "abandoned lookups are not bounded";
         ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(0.05, nullptr), found, detail), TIMEOUT)
             << detail;
         if (refused())
             break;
     }
     EXPECT_LE(threads_now(), threads_before + size_t(abandoned));
-    for (int i = 0; i < 3 * kMaxAbandonedLookups; i++) { // at once: the deadline is never reached
+    for (int i = 0; i < 3 * kMaxUnansweredLookups; i++) { // at once: the deadline is never reached
         ASSERT_EQ(resolve(std::string(kHungName), 135, Wait::within(10, nullptr), found, detail), TIMEOUT);
         ASSERT_TRUE(refused()) << detail;
     }
@@ -885,6 +907,32 @@ TEST(Loopback, LookupsLeftUnansweredAreBounded) {
            refused() && Clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(status, UNKNOWN_HOST) << detail;
+}
+
+// Many callers at once through a resolver that never answers: a lookup counts from its
+// start, so however many callers find room together, no more than the bound ever wait in the
+// resolver, and the rest fail at once.
+TEST(Loopback, LookupsAtOnceAreBounded) {
+    HungForTheTest hung_for_the_test;
+    constexpr int kCallers = 2 * kMaxUnansweredLookups;
+    std::latch together(kCallers);
+    std::atomic<int> timed_out{0}, refused{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&] {
+            Addresses found(nullptr, ::freeaddrinfo);
+            std::string detail;
+            together.arrive_and_wait();
+            if (resolve(std::string(kHungName), 135, Wait::within(2, nullptr), found, detail) == TIMEOUT)
+                ++timed_out;
+            if (detail.find("still unanswered") != std::string::npos)
+                ++refused;
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(timed_out, kCallers);
+    EXPECT_LE(hung.most_at_once(), kMaxUnansweredLookups) << "lookups waiting in the resolver at once";
+    EXPECT_GE(refused, kCallers - kMaxUnansweredLookups);
 }
 
 TEST(Turn, OneCallAtATime) {
