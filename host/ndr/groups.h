@@ -9,7 +9,7 @@
 
 namespace kelta {
 
-inline constexpr size_t kGroupWidth = 32;
+inline constexpr size_t kGroupWidth = 16;
 // The name of every group, compared by address: what hangs under a context of this name is
 // held by the holder above the groups.
 inline constexpr char kGroupName[] = "links";

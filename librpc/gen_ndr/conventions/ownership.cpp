@@ -1,14 +1,13 @@
 #include "librpc/gen_ndr/conventions/python.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 
+#include "librpc/gen_ndr/conventions/links.h"
 #include "librpc/gen_ndr/conventions/slot.h"
 
 #include "host/ndr/groups.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kelta {
@@ -62,136 +61,6 @@ bool refused_cycle(const void* holder, const void* target) {
     if (reach.found)
         PyErr_SetString(PyExc_ValueError, "a record cannot point to what points back into it");
     return reach.found;
-}
-
-// The links of a holder of many records. What is made for the holder hangs in rooms: groups
-// of the holder's tree that count their children, so that a room a release leaves with space
-// takes the next allocation, and the rooms stay as many as what they hold needs. Its
-// references on one target are one node (a counted chunk in a room that holds the reference),
-// found in a table by the target, so giving one up frees the node or lowers its count without
-// asking talloc where a reference hangs.
-class Links {
-  public:
-    static Links* of(const void* holder) {
-        auto& all = registry();
-        if (all.empty())
-            return nullptr;
-        auto it = all.find(holder);
-        return it == all.end() ? nullptr : it->second;
-    }
-    static bool make(TALLOC_CTX* holder);
-
-    // A room with space for one more child, which it counts; null when none could be made.
-    void* place() {
-        if (!current_ || count(current_) >= kGroupWidth) {
-            current_ = nullptr;
-            while (!spare_.empty() && !current_) {
-                void* room = spare_.back();
-                spare_.pop_back();
-                if (count(room) < kGroupWidth)
-                    current_ = room;
-            }
-            if (!current_)
-                current_ = tree_.add();
-            if (!current_)
-                return nullptr;
-        }
-        ++count(current_);
-        return current_;
-    }
-    void placed_more(void* room, size_t more) {
-        if (is_room(room))
-            count(room) += more;
-    }
-    // One child of `parent` has gone: a room that now has space is kept to take the next.
-    void left(void* parent) {
-        if (!is_room(parent) || count(parent) == 0)
-            return;
-        if (--count(parent) == kGroupWidth - 1 && parent != current_)
-            spare_.push_back(parent);
-    }
-
-    bool link(const void* target, const char* tag) {
-        auto [it, fresh] = nodes_.try_emplace(target, nullptr);
-        if (!fresh) {
-            ++count(it->second);
-            return true;
-        }
-        void* room = place();
-        void* node = room ? _talloc_zero(room, sizeof(size_t), tag) : nullptr;
-        if (node && _talloc_reference_loc(node, target, tag)) {
-            count(node) = 1;
-            it->second = node;
-            return true;
-        }
-        talloc_free(node);
-        if (room)
-            left(room);
-        nodes_.erase(it);
-        PyErr_NoMemory();
-        return false;
-    }
-    // Gives up one of the holder's references on `target`; false when it holds none.
-    bool drop(const void* target) {
-        auto it = nodes_.find(target);
-        if (it == nodes_.end())
-            return false;
-        void* node = it->second;
-        if (--count(node) > 0)
-            return true;
-        nodes_.erase(it);
-        void* room = talloc_parent(node);
-        talloc_free(node);
-        left(room);
-        return true;
-    }
-
-  private:
-    explicit Links(void* holder) : tree_(holder, make_room, nullptr) {}
-    static std::unordered_map<const void*, Links*>& registry() {
-        static std::unordered_map<const void*, Links*> all;
-        return all;
-    }
-    struct Entry {
-        const void* holder;
-        Links* links;
-    };
-    // The table's entry goes with the holder: a chunk under it whose destructor drops it.
-    static int forget(Entry* e) {
-        registry().erase(e->holder);
-        delete e->links;
-        return 0;
-    }
-    static void* make_room(void* parent, void*) { return _talloc_zero(parent, sizeof(size_t), kGroupName); }
-    static size_t& count(void* chunk) { return *static_cast<size_t*>(chunk); }
-    static bool is_room(const void* p) {
-        return p && talloc_get_name(p) == kGroupName && talloc_get_size(p) == sizeof(size_t);
-    }
-
-    GroupTree tree_;
-    void* current_ = nullptr;       // the room that takes the next child
-    std::vector<void*> spare_;      // rooms that a release left with space
-    std::unordered_map<const void*, void*> nodes_; // target -> its node
-};
-
-bool Links::make(TALLOC_CTX* holder) {
-    if (of(holder))
-        return true;
-    auto* e = static_cast<Entry*>(talloc_named_const(holder, sizeof(Entry), "links of many records"));
-    if (!e) {
-        PyErr_NoMemory();
-        return false;
-    }
-    e->holder = holder;
-    e->links = new (std::nothrow) Links(holder);
-    if (!e->links || !registry().emplace(holder, e->links).second) {
-        delete e->links;
-        talloc_free(e);
-        PyErr_NoMemory();
-        return false;
-    }
-    talloc_set_destructor(e, forget);
-    return true;
 }
 
 // Whether `p` is one of the groups below `holder`.
@@ -258,12 +127,15 @@ template <class Fn> bool each_target(const void* rec, const Type* t, Fn& fn, uin
 } // namespace
 
 bool hold_many(TALLOC_CTX* holder) {
-    return Links::make(holder);
+    if (make_rooms(holder))
+        return true;
+    PyErr_NoMemory();
+    return false;
 }
 
 Place::Place(TALLOC_CTX* holder) : holder_(holder), where_(holder) {
-    if (Links* links = Links::of(holder)) {
-        where_ = links->place();
+    if (Rooms* rooms = rooms_of(holder)) {
+        where_ = take_room(rooms);
         if (!where_)
             PyErr_NoMemory();
     }
@@ -272,12 +144,10 @@ Place::Place(TALLOC_CTX* holder) : holder_(holder), where_(holder) {
 Place::~Place() {
     if (where_ == holder_ || !where_ || kept_ == 1)
         return;
-    if (Links* links = Links::of(holder_)) {
-        if (kept_)
-            links->placed_more(where_, kept_ - 1);
-        else
-            links->left(where_);
-    }
+    if (kept_)
+        add_to_room(where_, kept_ - 1);
+    else
+        leave_room(rooms_of(holder_), where_);
 }
 
 bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
@@ -285,36 +155,36 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
         return true;
     if (refused_cycle(holder, target))
         return false;
-    if (Links* links = Links::of(holder))
-        return links->link(target, tag);
-    if (_talloc_reference_loc(holder, target, tag))
-        return true;
-    PyErr_NoMemory();
-    return false;
+    Place where(holder);
+    if (!where.get())
+        return false;
+    if (!link_by_node(holder, where.get(), target, tag)) {
+        PyErr_NoMemory();
+        return false;
+    }
+    where.keep();
+    return true;
 }
 
-// The holder's link is found without a search: a node of its own, or else its parentage when
-// nothing else references the target. Only a target that others reference too asks talloc,
-// whose parent then lies among few siblings: the holder's own short list, or a group.
+// The holder's link is found without a search: its node, or else its parentage when nothing
+// else references the target. Only a target it owns that others reference too asks talloc,
+// whose parent then lies among few siblings: the holder's own, or a group's.
 void release(TALLOC_CTX* holder, const void* target) {
-    if (!target || target == holder)
+    if (!target || target == holder || drop_node(holder, target))
         return;
-    Links* links = Links::of(holder);
-    if (links && links->drop(target))
-        return;
+    Rooms* rooms = rooms_of(holder);
     void* t = const_cast<void*>(target);
     if (talloc_reference_count(t) == 0) {
-        void* parent = links ? talloc_parent(t) : nullptr;
+        void* parent = rooms ? talloc_parent(t) : nullptr;
         talloc_free(t);
-        if (links)
-            links->left(parent);
+        leave_room(rooms, parent);
         return;
     }
     if (talloc_unlink(holder, t) == 0)
         return;
     void* parent = talloc_parent(t);
-    if (group_of(holder, parent) && talloc_unlink(parent, t) == 0 && links)
-        links->left(parent);
+    if (group_of(holder, parent) && talloc_unlink(parent, t) == 0)
+        leave_room(rooms, parent);
 }
 
 namespace {

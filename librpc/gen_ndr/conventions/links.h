@@ -1,0 +1,38 @@
+// The two kinds of link that the ownership rules (ownership.h) take and give up without asking
+// talloc where anything hangs.
+//
+// - Rooms: what is made for a holder of many records hangs in a tree of small groups under it
+//   (host/ndr/groups.h), in groups that count their children, so that a group a release leaves
+//   with space takes the next allocation and the groups stay as many as what they hold needs.
+// - Nodes: a reference is held by a node, a small chunk under the holder (in a room of it, for
+//   a holder of many records) that counts the holder's links to one target and is found in a
+//   table by holder and target. Giving one up frees the node or lowers its count: talloc would
+//   search the target's references, which a target shared by thousands of records has as many of.
+#pragma once
+
+#include <talloc.h>
+
+#include <cstddef>
+
+namespace kelta {
+
+class Rooms;
+
+// The rooms of `holder`, or null when it does not hold many records.
+Rooms* rooms_of(const void* holder);
+// Gives `holder` rooms until it is freed. False when out of memory.
+bool make_rooms(TALLOC_CTX* holder);
+// A room with space for one more child, which it counts; null when out of memory.
+void* take_room(Rooms* rooms);
+// `n` more children hang in `room` than it counted; one child of `room` has gone.
+void add_to_room(void* room, size_t n);
+void leave_room(Rooms* rooms, void* room);
+
+// A reference from `holder` on `target` through a node, or one more count on the node it has;
+// the node hangs under `where` when it is new. False when out of memory.
+bool link_by_node(TALLOC_CTX* holder, void* where, const void* target, const char* tag);
+// Whether `holder` holds a node on `target`; if so one count of it is given up, and the node
+// freed (and its room told) with the last.
+bool drop_node(const void* holder, const void* target);
+
+} // namespace kelta
