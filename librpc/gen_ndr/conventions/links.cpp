@@ -140,20 +140,22 @@ void leave_room(Rooms* rooms, void* room) {
         rooms->leave(room);
 }
 
-bool link_by_node(TALLOC_CTX* holder, void* where, const void* target, const char* tag) {
-    auto [it, fresh] = nodes().try_emplace(Key{holder, target}, nullptr);
-    if (!fresh) {
-        ++it->second->count;
-        return true;
-    }
+bool count_on_node(const void* holder, const void* target) {
+    auto& all = nodes();
+    auto it = all.find(Key{holder, target});
+    if (it == all.end())
+        return false;
+    ++it->second->count;
+    return true;
+}
+
+bool new_node(const void* holder, void* where, const void* target, const char* tag) {
     auto* n = static_cast<Node*>(_talloc_zero(where, sizeof(Node), tag));
-    if (!n || !_talloc_reference_loc(n, target, tag)) {
+    if (!n || !_talloc_reference_loc(n, target, tag) || !nodes().emplace(Key{holder, target}, n).second) {
         talloc_free(n);
-        nodes().erase(it);
         return false;
     }
     *n = Node{holder, target, 1};
-    it->second = n;
     talloc_set_destructor(n, forget_node);
     return true;
 }

@@ -28,9 +28,10 @@ void* take_room(Rooms* rooms);
 void add_to_room(void* room, size_t n);
 void leave_room(Rooms* rooms, void* room);
 
-// A reference from `holder` on `target` through a node, or one more count on the node it has;
-// the node hangs under `where` when it is new. False when out of memory.
-bool link_by_node(TALLOC_CTX* holder, void* where, const void* target, const char* tag);
+// One more count on the node of `holder` on `target`; false when it has none.
+bool count_on_node(const void* holder, const void* target);
+// A new node of `holder` on `target`, under `where`. False when out of memory.
+bool new_node(const void* holder, void* where, const void* target, const char* tag);
 // Whether `holder` holds a node on `target`; if so one count of it is given up, and the node
 // freed (and its room told) with the last.
 bool drop_node(const void* holder, const void* target);

@@ -155,10 +155,12 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
         return true;
     if (refused_cycle(holder, target))
         return false;
+    if (count_on_node(holder, target))
+        return true;
     Place where(holder);
     if (!where.get())
         return false;
-    if (!link_by_node(holder, where.get(), target, tag)) {
+    if (!new_node(holder, where.get(), target, tag)) {
         PyErr_NoMemory();
         return false;
     }
