@@ -34,9 +34,11 @@ using namespace kelta::rpc;
 using Bytes = std::vector<uint8_t>;
 
 // Looking up this name takes 2 s, as with a name server that never answers; looking up
-// the hung one waits until a test lets it go. Every other lookup is the system's.
+// the hung one waits until a test lets it go; the delayed one answers 127.0.0.1 after a
+// short while, as a healthy name server would. Every other lookup is the system's.
 constexpr std::string_view kSlowName = "slow.example.test";
 constexpr std::string_view kHungName = "hung.example.test";
+constexpr std::string_view kDelayedName = "delayed.example.test";
 
 struct HungResolver {
     std::mutex mutex;
@@ -60,6 +62,11 @@ struct HungResolver {
         std::lock_guard<std::mutex> hold(mutex);
         return most_waiting;
     }
+    // Whether `n` lookups came to wait in it within `seconds`.
+    bool reaches(int n, double seconds) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return changed.wait_for(hold, std::chrono::duration<double>(seconds), [&] { return waiting >= n; });
+    }
 };
 HungResolver hung;
 // Hangs the lookups of kHungName for a test, and lets them end when it leaves, failed or
@@ -70,6 +77,21 @@ struct HungForTheTest {
     HungForTheTest(const HungForTheTest&) = delete;
     HungForTheTest& operator=(const HungForTheTest&) = delete;
 };
+
+struct DelayedResolver {
+    std::mutex mutex;
+    int inside = 0;      // lookups in it now
+    int most_inside = 0; // the most at once since the last reset
+    void reset() {
+        std::lock_guard<std::mutex> hold(mutex);
+        most_inside = 0;
+    }
+    int most_at_once() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return most_inside;
+    }
+};
+DelayedResolver delayed;
 
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                            addrinfo** res) noexcept {
@@ -83,10 +105,25 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
     if (named && node == kHungName) {
         std::unique_lock<std::mutex> hold(hung.mutex);
         hung.most_waiting = std::max(hung.most_waiting, ++hung.waiting);
+        hung.changed.notify_all();
         hung.changed.wait(hold, [] { return hung.answers; });
         --hung.waiting;
         hung.changed.notify_all();
         return EAI_NONAME;
+    }
+    if (named && node == kDelayedName) {
+        {
+            std::lock_guard<std::mutex> hold(delayed.mutex);
+            delayed.most_inside = std::max(delayed.most_inside, ++delayed.inside);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        {
+            std::lock_guard<std::mutex> hold(delayed.mutex);
+            --delayed.inside;
+        }
+        addrinfo numeric = hints ? *hints : addrinfo{};
+        numeric.ai_flags |= AI_NUMERICHOST;
+        return real("127.0.0.1", service, &numeric, res);
     }
     return real(node, service, hints, res);
 }
@@ -909,14 +946,14 @@ TEST(Loopback, LookupsLeftUnansweredAreBounded) {
     EXPECT_EQ(status, UNKNOWN_HOST) << detail;
 }
 
-// Many callers at once through a resolver that never answers: a lookup counts from its
-// start, so however many callers find room together, no more than the bound ever wait in the
-// resolver, and the rest fail at once.
+// Many callers at once through a resolver that never answers: a place is taken before the
+// lookup's thread starts, so however many callers come together, no more than the bound ever
+// wait in the resolver; the rest wait for a place, and all time out.
 TEST(Loopback, LookupsAtOnceAreBounded) {
     HungForTheTest hung_for_the_test;
     constexpr int kCallers = 2 * kMaxUnansweredLookups;
     std::latch together(kCallers);
-    std::atomic<int> timed_out{0}, refused{0};
+    std::atomic<int> timed_out{0};
     std::vector<std::thread> callers;
     for (int i = 0; i < kCallers; ++i)
         callers.emplace_back([&] {
@@ -925,14 +962,109 @@ TEST(Loopback, LookupsAtOnceAreBounded) {
             together.arrive_and_wait();
             if (resolve(std::string(kHungName), 135, Wait::within(2, nullptr), found, detail) == TIMEOUT)
                 ++timed_out;
-            if (detail.find("still unanswered") != std::string::npos)
-                ++refused;
         });
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(timed_out, kCallers);
     EXPECT_LE(hung.most_at_once(), kMaxUnansweredLookups) << "lookups waiting in the resolver at once";
-    EXPECT_GE(refused, kCallers - kMaxUnansweredLookups);
+}
+
+// Callers that wait for a place while every place is held by a lookup whose caller still
+// waits: they go on waiting, and fail at once only when those callers give up, which leaves
+// every place to a lookup given up on.
+TEST(Loopback, WaitingForAPlaceEndsWhenAllAreGivenUpOn) {
+    HungForTheTest hung_for_the_test;
+    struct StopsOnRequest final : Caller {
+        std::atomic<bool> stop{false};
+        void release() override {}
+        void acquire() override {}
+        bool interrupted() override { return stop; }
+    } holders_caller;
+    std::vector<std::thread> holders, waiters;
+    std::atomic<int> cancelled{0};
+    for (int i = 0; i < kMaxUnansweredLookups; ++i)
+        holders.emplace_back([&] {
+            Addresses found(nullptr, ::freeaddrinfo);
+            std::string detail;
+            if (resolve(std::string(kHungName), 135, Wait::within(60, &holders_caller), found, detail) ==
+                CANCELLED)
+                ++cancelled;
+        });
+    // Lookups that earlier tests gave up on may hold places for a while yet.
+    EXPECT_TRUE(hung.reaches(kMaxUnansweredLookups, 60)) << "every place held by a waiting caller";
+    std::mutex mutex;
+    int refused = 0;
+    std::string early;
+    for (int i = 0; i < kMaxUnansweredLookups; ++i)
+        waiters.emplace_back([&] {
+            Addresses found(nullptr, ::freeaddrinfo);
+            std::string detail;
+            const uint32_t status =
+                resolve(std::string(kHungName), 135, Wait::within(60, nullptr), found, detail);
+            const bool given_up = holders_caller.stop;
+            std::lock_guard<std::mutex> hold(mutex);
+            if (!given_up)
+                early = detail;
+            else if (status == TIMEOUT && detail.find("still unanswered") != std::string::npos)
+                ++refused;
+        });
+    // Lets the waiters reach the wait for a place; one that comes later only finds the places
+    // given up on sooner.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holders_caller.stop = true;
+    for (std::thread& t : holders)
+        t.join();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(cancelled, kMaxUnansweredLookups);
+    EXPECT_EQ(early, "") << "a caller failed while the places were held by callers still waiting";
+    EXPECT_EQ(refused, kMaxUnansweredLookups);
+    EXPECT_LE(hung.most_at_once(), kMaxUnansweredLookups) << "lookups waiting in the resolver at once";
+}
+
+// More callers at once than there are places, through a resolver that answers after a short
+// while: none of the lookups holding the places has been given up on, so the callers past the
+// bound wait for a place instead of failing; all resolve, and no more than the bound are ever
+// in the resolver at once.
+TEST(Loopback, LookupsPastTheBoundWaitForAPlace) {
+    {
+        // Lookups that earlier tests gave up on may hold every place for a while; once one
+        // lookup is answered they no longer all do, and none is given up on here.
+        Addresses found(nullptr, ::freeaddrinfo);
+        std::string detail;
+        const auto start = Clock::now();
+        uint32_t status;
+        while ((status = resolve(std::string(kDelayedName), 135, Wait::within(60, nullptr), found, detail)) ==
+                   TIMEOUT &&
+               detail.find("still unanswered") != std::string::npos &&
+               Clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(status, 0u) << detail;
+    }
+    delayed.reset();
+    constexpr int kCallers = 3 * kMaxUnansweredLookups;
+    std::latch together(kCallers);
+    std::mutex mutex;
+    int resolved = 0;
+    std::string failure;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&] {
+            Addresses found(nullptr, ::freeaddrinfo);
+            std::string detail;
+            together.arrive_and_wait();
+            const uint32_t status =
+                resolve(std::string(kDelayedName), 135, Wait::within(60, nullptr), found, detail);
+            std::lock_guard<std::mutex> hold(mutex);
+            if (status == 0 && found)
+                ++resolved;
+            else if (failure.empty())
+                failure = std::to_string(status) + ": " + detail;
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(resolved, kCallers) << failure;
+    EXPECT_LE(delayed.most_at_once(), kMaxUnansweredLookups) << "lookups in the resolver at once";
 }
 
 TEST(Turn, OneCallAtATime) {
