@@ -10,6 +10,7 @@
 // pointer can make more than it allows.
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "host/ndr/groups.h"
 #include "host/ndr/plan.h"
@@ -87,38 +88,44 @@ int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec
 // and drawn from the budget like any allocation.
 class ItemHolders {
   public:
-    ItemHolders(ndr_pull* ndr, void* holder, size_t n, bool allocates)
-        : ndr_(ndr), holder_(holder), grouped_(allocates && n > kGroupWidth), tree_(holder, make, this) {}
+    ItemHolders(ndr_pull* ndr, void* holder, size_t n, bool allocates) : holder_(holder) {
+        if (allocates && n > kGroupWidth)
+            groups_ = std::make_unique<Groups>(ndr, holder);
+    }
     int at(size_t i, void** out) {
-        if (!grouped_) {
+        if (!groups_) {
             *out = holder_;
             return NDR_ERR_SUCCESS;
         }
-        size_t j = i / kGroupWidth;
-        if (j == groups_.size()) {
-            void* group = tree_.add();
-            if (!group)
-                return err_;
-            groups_.push_back(group);
-        }
-        *out = groups_[j];
-        return NDR_ERR_SUCCESS;
+        return groups_->at(i / kGroupWidth, out);
     }
 
   private:
-    static void* make(void* parent, void* arg) {
-        auto* self = static_cast<ItemHolders*>(arg);
-        void* group = nullptr;
-        self->err_ = pull_alloc(self->ndr_, parent, 0, kGroupName, &group);
-        return self->err_ ? nullptr : group;
-    }
-
-    ndr_pull* ndr_;
+    struct Groups {
+        Groups(ndr_pull* ndr, void* holder) : ndr(ndr), tree(holder, make, this) {}
+        int at(size_t j, void** out) {
+            if (j == made.size()) {
+                void* group = tree.add();
+                if (!group)
+                    return err;
+                made.push_back(group);
+            }
+            *out = made[j];
+            return NDR_ERR_SUCCESS;
+        }
+        static void* make(void* parent, void* arg) {
+            auto* self = static_cast<Groups*>(arg);
+            void* group = nullptr;
+            self->err = pull_alloc(self->ndr, parent, 0, kGroupName, &group);
+            return self->err ? nullptr : group;
+        }
+        ndr_pull* ndr;
+        GroupTree tree;
+        std::vector<void*> made;
+        int err = NDR_ERR_SUCCESS;
+    };
     void* holder_;
-    bool grouped_;
-    GroupTree tree_;
-    std::vector<void*> groups_;
-    int err_ = NDR_ERR_SUCCESS;
+    std::unique_ptr<Groups> groups_;
 };
 
 // The n items of array or fixed member m at base, `item` being m's item row.
