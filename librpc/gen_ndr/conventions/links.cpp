@@ -2,7 +2,6 @@
 
 #include "host/ndr/groups.h"
 
-#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +41,8 @@ class Rooms {
         return p && talloc_get_name(p) == kGroupName && talloc_get_size(p) == sizeof(size_t);
     }
 
+    std::unordered_map<const void*, void*> nodes; // target -> the holder's node on it
+
   private:
     static void* make_room(void* parent, void*) { return _talloc_zero(parent, sizeof(size_t), kGroupName); }
 
@@ -68,35 +69,26 @@ int forget_holder(HolderEntry* e) {
     return 0;
 }
 
-struct Node {
-    const void* holder;
-    const void* target;
-    size_t count;
-};
-struct Key {
-    const void* holder;
-    const void* target;
-    bool operator==(const Key&) const = default;
-};
-// Addresses share their low bits (alignment) and high bits (one heap), so both are mixed in
-// before the table takes the remainder.
-struct KeyHash {
-    size_t operator()(const Key& k) const {
-        uint64_t h = uint64_t(uintptr_t(k.holder)) * 0x9E3779B97F4A7C15u ^ uint64_t(uintptr_t(k.target));
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
-        return size_t(h ^ (h >> 31));
-    }
-};
-// Every node, by holder and target. A node leaves the table as it is freed, with its holder
-// too.
-std::unordered_map<Key, Node*, KeyHash>& nodes() {
-    static std::unordered_map<Key, Node*, KeyHash> all;
-    return all;
+// A node: the count of the holder's links to its target. Its one child is the reference, or
+// the target itself once whatever else owned it has gone.
+constexpr char kNodeName[] = "link";
+size_t& count(void* node) {
+    return *static_cast<size_t*>(node);
 }
-int forget_node(Node* n) {
-    nodes().erase(Key{n->holder, n->target});
-    return 0;
+
+// The node of a holder of few records on `target`, found among the holder's children: its
+// nodes are some of them, each with the reference or the target as its child.
+struct NodeSearch {
+    const void* target;
+    const void* last = nullptr; // the child of the holder last visited
+    void* found = nullptr;
+};
+void note_node(const void* ptr, int depth, int, int, void* data) {
+    auto* s = static_cast<NodeSearch*>(data);
+    if (depth == 1)
+        s->last = ptr;
+    else if (depth == 2 && ptr == s->target && !s->found && talloc_get_name(s->last) == kNodeName)
+        s->found = const_cast<void*>(s->last);
 }
 
 } // namespace
@@ -141,37 +133,49 @@ void leave_room(Rooms* rooms, void* room) {
 }
 
 bool count_on_node(const void* holder, const void* target) {
-    auto& all = nodes();
-    auto it = all.find(Key{holder, target});
-    if (it == all.end())
+    Rooms* rooms = rooms_of(holder);
+    if (!rooms)
+        return false; // a holder of few records takes a node for each link
+    auto it = rooms->nodes.find(target);
+    if (it == rooms->nodes.end())
         return false;
-    ++it->second->count;
+    ++count(it->second);
     return true;
 }
 
 bool new_node(const void* holder, void* where, const void* target, const char* tag) {
-    auto* n = static_cast<Node*>(_talloc_zero(where, sizeof(Node), tag));
-    if (!n || !_talloc_reference_loc(n, target, tag) || !nodes().emplace(Key{holder, target}, n).second) {
+    void* n = _talloc_zero(where, sizeof(size_t), kNodeName);
+    if (!n || !_talloc_reference_loc(n, target, tag)) {
         talloc_free(n);
         return false;
     }
-    *n = Node{holder, target, 1};
-    talloc_set_destructor(n, forget_node);
+    count(n) = 1;
+    Rooms* rooms = rooms_of(holder);
+    if (rooms && !rooms->nodes.emplace(target, n).second) {
+        talloc_free(n);
+        return false;
+    }
     return true;
 }
 
 bool drop_node(const void* holder, const void* target) {
-    auto& all = nodes();
-    auto it = all.find(Key{holder, target});
-    if (it == all.end())
-        return false;
-    Node* n = it->second;
-    if (--n->count > 0)
-        return true;
     Rooms* rooms = rooms_of(holder);
-    void* room = rooms ? talloc_parent(n) : nullptr;
+    if (!rooms) {
+        NodeSearch search{target};
+        talloc_report_depth_cb(holder, 0, 2, note_node, &search);
+        talloc_free(search.found);
+        return search.found != nullptr;
+    }
+    auto it = rooms->nodes.find(target);
+    if (it == rooms->nodes.end())
+        return false;
+    void* n = it->second;
+    if (--count(n) > 0)
+        return true;
+    rooms->nodes.erase(it);
+    void* room = talloc_parent(n);
     talloc_free(n);
-    leave_room(rooms, room);
+    rooms->leave(room);
     return true;
 }
 

@@ -4,10 +4,11 @@
 // - Rooms: what is made for a holder of many records hangs in a tree of small groups under it
 //   (host/ndr/groups.h), in groups that count their children, so that a group a release leaves
 //   with space takes the next allocation and the groups stay as many as what they hold needs.
-// - Nodes: a reference is held by a node, a small chunk under the holder (in a room of it, for
-//   a holder of many records) that counts the holder's links to one target and is found in a
-//   table by holder and target. Giving one up frees the node or lowers its count: talloc would
-//   search the target's references, which a target shared by thousands of records has as many of.
+// - Nodes: a reference is held by a node, a small chunk under the holder that holds it. A holder
+//   of few records has a node for each link, found among its own children; a holder of many
+//   keeps one node a target in a room, counting its links to it, found in a table. Giving a
+//   link up frees the node or lowers its count: talloc would search the target's references,
+//   which a target shared by thousands of records has as many of.
 #pragma once
 
 #include <talloc.h>
