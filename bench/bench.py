@@ -2,9 +2,11 @@
 
 Every row but the last times our work and its counterpart in the same process,
 interleaved (ours, theirs, theirs, ours, ...), each sample long enough to dwarf the
-clock, after a warm-up; a row's figure is the best sample of each side.  The memory
-rows run in fresh processes: one reads the resident set at the end of each size, the
-other the peak that unpacking a hostile answer adds.
+clock, after a warm-up; a row's figure is the best sample of each side.  The text rows
+each run in a process of their own whose C library keeps what is freed (KEEP_FREED), so
+that both sides work on warm memory.  The memory rows run in fresh processes: one reads
+the resident set at the end of each size, the other the peak that unpacking a hostile
+answer adds.
 
 The first rows set the walker beside bench/handcoded, a decoder and an encoder written by
 hand for the answer alone, with the same checks and the same ownership (tests/
@@ -18,6 +20,7 @@ miss to look into, not a failure.  "The answer" is the vector
 
   --quick   fewer repeats and a smaller scaling round (a look, not a measurement)
   --count KEY SIDE N   do one side of a row N times and nothing else (what callgrind runs)
+  --time KEY           time one row's two sides and print them as JSON (each text row runs so)
 """
 import contextlib
 import ctypes
@@ -270,6 +273,24 @@ def row_text(alphabet, unpacking):
         else:
             sides.append(loop_of(record.__ndr_pack__))
     yield sides[0], sides[1]
+
+
+TEXT_ROWS = {f"{verb} {alphabet}" for verb in ("pack", "unpack") for alphabet in ALPHABETS}
+# Each operation of a text row takes and gives back about a megabyte. Whether the C library keeps
+# that memory for the next operation or hands it back to the system depends on thresholds that
+# move with what the process did before, so that in one process a side could work on memory
+# fresh from the system at every operation while the other's stayed warm. Each text row
+# therefore runs in a process of its own whose C library keeps what is freed (below 32 MiB, the
+# largest mapping threshold it takes, nothing is mapped apart): both sides work on warm memory.
+KEEP_FREED = "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432"
+
+
+def timed_apart(key):
+    """side_by_side() of a counted row, in a fresh process with KEEP_FREED."""
+    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--time", key] + (["--quick"] if QUICK else []),
+                         env=dict(os.environ, GLIBC_TUNABLES=KEEP_FREED), check=True, capture_output=True,
+                         text=True).stdout
+    return json.loads(out)
 
 
 class Flags(ctypes.Structure):
@@ -556,6 +577,9 @@ def main():
 
     started, load_before = clock(), os.getloadavg()[0]
     for key, (work, against, limit, sides, _) in counted_rows().items():
+        if key in TEXT_ROWS:
+            timed(key, work, against, limit, timed_apart(key))
+            continue
         with sides() as (ours, theirs):
             timed(key, work, against, limit, side_by_side(ours, theirs))
     timed(None, f"{THREADS} such calls at once, own connections",
@@ -601,7 +625,8 @@ def main():
           f"Python {platform.python_version()} ({sys.executable}); load average {load_before:.2f} at the "
           f"start, {load_timed:.2f} at the end of the timings")
     print(f"ours, theirs: the best of {REPEATS} samples of each side taken in turns, each sample at least "
-          f"{SAMPLE * 1e3:.0f} ms, with the garbage collector off as timeit has it; for the trust lists "
+          f"{SAMPLE * 1e3:.0f} ms, with the garbage collector off as timeit has it, the text rows each in "
+          f"a process of its own whose C library keeps what is freed ({KEEP_FREED}); for the trust lists "
           f"the best of {LARGE_ROUNDS} rounds of the large list and of {10 * LARGE_ROUNDS} of the small, "
           f"collector on. ratio: ours over theirs, which the verdict reads. pairs: ours over theirs "
           f"within each turn, which shows how steady the machine was")
@@ -623,5 +648,8 @@ def main():
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--count"]:
         count_one(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1:2] == ["--time"]:
+        with counted_rows()[sys.argv[2]][3]() as pair:
+            print(json.dumps(side_by_side(*pair)))
     else:
         main()
