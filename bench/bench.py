@@ -281,9 +281,9 @@ TEXT_ROWS = {f"{verb} {alphabet}" for verb in ("pack", "unpack") for alphabet in
 # that memory for the next operation or hands it back to the system depends on thresholds that
 # move with what the process did before, so that in one process a side could work on memory
 # fresh from the system at every operation while the other's stayed warm. Each text row
-# therefore runs in a process of its own whose C library keeps what is freed (below 32 MiB, the
-# largest mapping threshold it takes, nothing is mapped apart): both sides work on warm memory.
-KEEP_FREED = "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432"
+# therefore runs in a process of its own whose C library keeps what is freed and maps nothing
+# below a gigabyte apart: both sides work on warm memory.
+KEEP_FREED = "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=1073741824"
 
 
 def timed_apart(key):
