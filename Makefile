@@ -128,10 +128,13 @@ tidy: build
 install-check: build
 	bash tools/install-check.sh $(PYTHON) $(BUILD) $(DEFAULT_PREFIX)
 
-# make bench          build, then print one table of what records and calls cost beside plain
+# make bench          install missing packages (valgrind too, which counts the instructions),
+#                     build, then print one table of what records and calls cost beside plain
 #                     Python doing the same (never fails on a ratio; prints target and verdict)
 .PHONY: bench
-bench: build
+bench: deps
+	bash tools/install-deps.sh valgrind
+	$(MAKE) --no-print-directory build
 	PYTHONPATH=$(BUILD)/python $(PYTHON) bench/bench.py
 
 # ---- fuzzing ----------------------------------------------------------------

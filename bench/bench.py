@@ -2,9 +2,12 @@
 
 Every row but the last times our work and its counterpart in the same process,
 interleaved (ours, theirs, theirs, ours, ...), each sample long enough to dwarf the
-clock, after a warm-up; a row's figure is the best sample of each side.  The memory
-rows run in fresh processes: one reads the resident set at the end of each size, the
-other the peak that unpacking a hostile answer adds.
+clock, after a warm-up; a row's figure is the best sample of each side.  The text rows
+each run in a process of their own whose C library keeps what is freed (KEEP_FREED), so
+that both sides work on warm memory.  The rewrite rows set the cost per item of writing
+one member of each item of a large list beside that of a small one.  The memory rows
+run in fresh processes: one reads the resident set at the end of each size, the other
+the peak that unpacking a hostile answer adds.
 
 The first rows set the walker beside bench/handcoded, a decoder and an encoder written by
 hand for the answer alone, with the same checks and the same ownership (tests/
@@ -16,8 +19,9 @@ It prints one table and exits 0 whatever the ratios: a ratio over its limit is a
 miss to look into, not a failure.  "The answer" is the vector
 `netr_LogonSamLogonEx out level 3` of tests/data/vectors.jsonl.
 
-  --quick   fewer repeats and a smaller scaling round (a look, not a measurement)
+  --quick   fewer repeats and smaller scaling and rewrite rounds (a look, not a measurement)
   --count KEY SIDE N   do one side of a row N times and nothing else (what callgrind runs)
+  --time KEY           time one row's two sides and print them as JSON (each text row runs so)
 """
 import contextlib
 import ctypes
@@ -272,6 +276,24 @@ def row_text(alphabet, unpacking):
     yield sides[0], sides[1]
 
 
+TEXT_ROWS = {f"{verb} {alphabet}" for verb in ("pack", "unpack") for alphabet in ALPHABETS}
+# Each operation of a text row takes and gives back about a megabyte. Whether the C library keeps
+# that memory for the next operation or hands it back to the system depends on thresholds that
+# move with what the process did before, so that in one process a side could work on memory
+# fresh from the system at every operation while the other's stayed warm. Each text row
+# therefore runs in a process of its own whose C library keeps what is freed and maps nothing
+# below a gigabyte apart: both sides work on warm memory.
+KEEP_FREED = "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=1073741824"
+
+
+def timed_apart(key):
+    """side_by_side() of a counted row, in a fresh process with KEEP_FREED."""
+    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--time", key] + (["--quick"] if QUICK else []),
+                         env=dict(os.environ, GLIBC_TUNABLES=KEEP_FREED), check=True, capture_output=True,
+                         text=True).stdout
+    return json.loads(out)
+
+
 class Flags(ctypes.Structure):
     _fields_ = [("trust_flags", ctypes.c_uint32)]
 
@@ -391,24 +413,34 @@ def row_threads():
     return best[0], best[1], pairs
 
 
-def trust_round(names, sids):
-    """Seconds per item to build a list of len(names) trusts, drop the source items,
-    pack, unpack, read every item and release it all."""
-    n = len(names)
-    Trust, List, Sid = netlogon.netr_DomainTrust, netlogon.netr_DomainTrustList, security.dom_sid
-    t = clock()
+def trusts(names, sids):
+    """A netr_DomainTrust for each name and SID."""
+    Trust, Sid = netlogon.netr_DomainTrust, security.dom_sid
     items = []
-    for i in range(n):
+    for i in range(len(names)):
         x = Trust()
         x.netbios_name = names[i]
         x.dns_name = names[i]
         x.trust_flags = i
         x.sid = Sid(sids[i])
         items.append(x)
-    source = List()
-    source.count = n
-    source.array = items
-    del items
+    return items
+
+
+def trust_list(items):
+    lst = netlogon.netr_DomainTrustList()
+    lst.count = len(items)
+    lst.array = items
+    return lst
+
+
+def trust_round(names, sids):
+    """Seconds per item to build a list of len(names) trusts, drop the source items,
+    pack, unpack, read every item and release it all."""
+    n = len(names)
+    List = netlogon.netr_DomainTrustList
+    t = clock()
+    source = trust_list(trusts(names, sids))
     blob = source.__ndr_pack__()
     back = List()
     back.__ndr_unpack__(blob)
@@ -449,6 +481,109 @@ def row_scaling_counted():
     def run(n):
         return trust_round(names[:n], sids[:n]) * max(n, 1)
     yield run, run
+
+
+# The rewrite rows: per item, writing one member of each item of a list of `large` items beside
+# the same of `small`, each round on a fresh record, with only the loop of writes timed.
+REWRITE_PAIRS = ((2_500, 10_000 if QUICK else 40_000, 1.5), (1_000, 10_000 if QUICK else 100_000, 2.0))
+REWRITE_BUDGET = 1 if QUICK else 5  # seconds of large rounds after which a pair takes no more
+# A pair's large list is not timed where the one before it, at its cost per item grown in
+# proportion to the size, would take longer than this a round.
+REWRITE_ROUND_MOST = 20
+
+
+def write_sids(items, sid):
+    t = clock()
+    for x in items:
+        x.sid = sid
+    return clock() - t
+
+
+def write_names(items, name):
+    t = clock()
+    for x in items:
+        x.netbios_name = name
+    return clock() - t
+
+
+def rewrites():
+    """(work, make) per rewrite row: make(n) is a round, which builds a fresh record of n items
+    and returns the seconds that writing one member of each took."""
+    from kelta.dcerpc import lsa
+
+    names, sids = trust_names(max(large for _, large, _ in REWRITE_PAIRS))
+    one, other = security.dom_sid("S-1-5-21-1-2-3"), security.dom_sid("S-1-5-21-4-5-6")
+
+    def unpacked(write, value):
+        def make(n):
+            blob = trust_list(trusts(names[:n], sids[:n])).__ndr_pack__()
+
+            def round_():
+                back = netlogon.netr_DomainTrustList()
+                back.__ndr_unpack__(blob)
+                return write(back.array, value)
+            return round_
+        return make
+
+    def assigned(n):
+        def round_():
+            items = trust_list(trusts(names[:n], sids[:n])).array
+            write_sids(items, one)
+            return write_sids(items, other)
+        return round_
+
+    def forest(n):
+        entries = []
+        for i in range(n):
+            record = lsa.ForestTrustRecord()
+            record.type = 2  # a domain
+            record.data.netbios_name.string = names[i]
+            record.data.dns_name.string = names[i]
+            record.data.sid = security.dom_sid(sids[i])
+            entry = lsa.ForestTrustEntry()
+            entry.record = record
+            entries.append(entry)
+        info = lsa.ForestTrustInformation()
+        info.count = n
+        info.entries = entries
+        blob = info.__ndr_pack__()
+
+        def round_():
+            back = lsa.ForestTrustInformation()
+            back.__ndr_unpack__(blob)
+            return write_sids([e.record.data for e in back.entries], other)
+        return round_
+
+    return (("sid of each trust, unpacked netr_DomainTrustList", unpacked(write_sids, other)),
+            ("netbios_name of each trust, unpacked netr_DomainTrustList", unpacked(write_names, "OTHER")),
+            ("sid of each trust from a shared SID to another, netr_DomainTrustList assigned from Python",
+             assigned),
+            ("d.sid of each domain record, unpacked lsa.ForestTrustInformation", forest))
+
+
+def row_rewrite(make, small, large):
+    """Best seconds per item at `large` and at `small`, and the pairs (each large round over the
+    best of the ten small ones beside it): LARGE_ROUNDS rounds, fewer once the large ones have
+    taken REWRITE_BUDGET seconds. The collector is off, as in side_by_side()."""
+    small_round, large_round = make(small), make(large)
+    small_round()
+    best_large, best_small, pairs, spent = float("inf"), float("inf"), [], 0.0
+    was_on = gc.isenabled()
+    gc.disable()
+    try:
+        for _ in range(LARGE_ROUNDS):
+            per_small = min(small_round() for _ in range(10)) / small
+            t = clock()
+            per = large_round() / large
+            spent += clock() - t
+            best_small, best_large = min(best_small, per_small), min(best_large, per)
+            pairs.append(per / per_small)
+            if spent > REWRITE_BUDGET:
+                break
+    finally:
+        if was_on:
+            gc.enable()
+    return best_large, best_small, pairs
 
 
 def row_memory():
@@ -556,12 +691,25 @@ def main():
 
     started, load_before = clock(), os.getloadavg()[0]
     for key, (work, against, limit, sides, _) in counted_rows().items():
+        if key in TEXT_ROWS:
+            timed(key, work, against, limit, timed_apart(key))
+            continue
         with sides() as (ours, theirs):
             timed(key, work, against, limit, side_by_side(ours, theirs))
     timed(None, f"{THREADS} such calls at once, own connections",
           f"one alone; answers take {DELAY * 1e3:.0f} ms; best of {THREAD_ROUNDS}", 1.5, row_threads())
     timed("scaling", "per trust, list of 100,000" if not QUICK else "per trust, list of 10,000",
           "per trust, list of 1,000", 1.5, row_scaling())
+    for what, make in rewrites():
+        before = None  # seconds per item and items of the pair's large list before
+        for small, large, limit in REWRITE_PAIRS:
+            work, against = f"per item, {what}, {large:,} items", f"per item, {small:,} items"
+            if before and before[0] * large / before[1] * large > REWRITE_ROUND_MOST:
+                untimed(work, against, "not timed", "-", "-", f"{limit:.2f}x", "-")
+                continue
+            result = row_rewrite(make, small, large)
+            before = result[0], large
+            timed(None, work, against, limit, result)
     big, small = row_memory()
     growth = (big["rss_kib"] - small["rss_kib"]) / 1024
     untimed("RSS after 1M records, 1M rewrites, 100k calls", "RSS after a tenth of that",
@@ -601,7 +749,8 @@ def main():
           f"Python {platform.python_version()} ({sys.executable}); load average {load_before:.2f} at the "
           f"start, {load_timed:.2f} at the end of the timings")
     print(f"ours, theirs: the best of {REPEATS} samples of each side taken in turns, each sample at least "
-          f"{SAMPLE * 1e3:.0f} ms, with the garbage collector off as timeit has it; for the trust lists "
+          f"{SAMPLE * 1e3:.0f} ms, with the garbage collector off as timeit has it, the text rows each in "
+          f"a process of its own whose C library keeps what is freed ({KEEP_FREED}); for the trust lists "
           f"the best of {LARGE_ROUNDS} rounds of the large list and of {10 * LARGE_ROUNDS} of the small, "
           f"collector on. ratio: ours over theirs, which the verdict reads. pairs: ours over theirs "
           f"within each turn, which shows how steady the machine was")
@@ -609,6 +758,11 @@ def main():
           "difference between doing its work n times and no time over n (the interpreter's share "
           f"included); the trust lists at {COUNTED_LARGE:,} and 1,000 items" if counts else
           "instr: not counted (valgrind is not installed)")
+    print(f"rewrites: each round builds a fresh record and times only the loop that writes one member "
+          f"of each item; the best of up to {LARGE_ROUNDS} rounds of the large list, fewer once they have "
+          f"taken {REWRITE_BUDGET} s, each beside the best of ten of the small, collector off. A large list is "
+          f"not timed where the one before, at its cost per item grown in proportion to the size, would take "
+          f"over {REWRITE_ROUND_MOST} s a round")
     print(f"memory: VmRSS at the end of a fresh process per size, after gc.collect(); peaks (VmHWM) "
           f"{big['peak_kib'] / 1024:.1f} and {small['peak_kib'] / 1024:.1f} MiB; calls ended "
           f"{big['calls']} and {small['calls']}")
@@ -623,5 +777,8 @@ def main():
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--count"]:
         count_one(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1:2] == ["--time"]:
+        with counted_rows()[sys.argv[2]][3]() as pair:
+            print(json.dumps(side_by_side(*pair)))
     else:
         main()
