@@ -84,12 +84,15 @@ inline bool member_level(const Type* t, const uint8_t* rec, const Member& m, uin
 // ---- which arm a union shows ----------------------------------------------------------
 //
 // A union record keeps each distinct arm in a slot of its own, after a marker word: 0 while
-// no write has named an arm, else the arm's slot + 1. Only writes change what a union holds:
-// a value written into the member or unpacked into it sets the marker, and a write through a
-// view of an arm held in place fills that arm's slot. A read changes nothing. An all-zero slot
-// is the zero value of its arm, which is also every other arm's, so the arms a record holds
-// are the marked one and every slot that is not all zero. Packing, unpacking, printing and the
-// Python side all ask these routines, so a record means the same to each of them.
+// no write has named an arm, else the arm's slot + 1. Only writes change what a union holds,
+// and the latest decides: a value written into the member or unpacked into it sets the marker
+// and leaves the other slots zero, and so does a write other than zero through a view of an arm
+// held in place (librpc/gen_ndr/conventions/arm_views.h sees it land and gives up the other
+// arms). A read changes nothing. An all-zero slot is the zero value of its arm, which is also
+// every other arm's, so the arms a record holds are the marked one and every slot that is not
+// all zero: a slot filled where no write was seen to land makes the record refuse the other
+// arms' levels rather than show their bytes. Packing, unpacking, printing and the Python side
+// all ask these routines, so a record means the same to each of them.
 
 inline constexpr int kEmptyArm = -1; // the level selects no arm: nothing is sent or shown
 inline constexpr int kNoArm = -2;    // the union has no arm for the level and no default

@@ -407,3 +407,168 @@ def test_an_arm_written_through_its_view_is_refused_under_another_arms_level(cls
         getattr(rec, member)
     setattr(rec, switch, level)
     assert rec.__ndr_pack__() == packed
+
+
+# ---- the latest write decides the arm ---------------------------------------------------
+#
+# Each case writes arms of one union in turn, through views taken before and by assignment,
+# and ends on a write of `arm` at `level`; `alone` makes a record given that last write only.
+# The union then holds that arm as if nothing had come before: it reads, packs and prints as
+# `alone` does under its level, refuses under the levels of the other arms, and holds no more
+# memory than `alone` (what the earlier writes put in the other arms is given up).
+
+def _domain_blob():
+    value = lsa.ForestTrustDomain()
+    _trust_domain(value)
+    return value.__ndr_pack__()
+
+
+def _name_then_domain_view(r):
+    r.type = 2
+    v = r.data
+    r.type = 0
+    r.data = _large("alice")
+    v.dns_name = _large("d.example")
+
+
+def _domain_view_then_bytes_view(r):
+    r.type = 2
+    domain = r.data
+    r.type = 9
+    data = r.data
+    domain.netbios_name.string = "EXAMPLE"
+    domain.sid = security.dom_sid("S-1-5-21-7")
+    data.length = 3
+
+
+def _bytes_view_then_domain_view(r):
+    r.type = 9
+    data = r.data
+    r.type = 2
+    domain = r.data
+    _trust_bytes(data)
+    domain.netbios_name.string = "EXAMPLE"
+
+
+def _nested_view_outliving_the_arm_view(r):
+    r.type = 2
+    name = r.data.netbios_name  # the view of the arm itself is gone at once
+    r.type = 9
+    r.data = _whole_trust_bytes()
+    name.string = "EXAMPLE"
+
+
+def _unpack_into_an_arm_view(r):
+    r.type = 2
+    v = r.data
+    r.type = 0
+    r.data = _large("alice")
+    v.__ndr_unpack__(_domain_blob())
+
+
+def _unpack_into_a_nested_view(r):
+    r.type = 2
+    name = r.data.dns_name
+    r.type = 0
+    r.data = _large("alice")
+    name.__ndr_unpack__(_large("d.example").__ndr_pack__())
+
+
+def _sid_write_then_zero(e):
+    e.flags = 4
+    s = e.object
+    e.flags = 8
+    e.object = "nm"
+    s.sid_rev_num = 1
+    s.sid_rev_num = 0  # only zeros: the SID arm the write before gave stays
+
+
+def _sid_items_after_a_name(e):
+    e.flags = 4
+    s = e.object
+    e.flags = 8
+    e.object = "nm"
+    s.id_auth = [0, 0, 0, 0, 0, 5]
+
+
+def _aimed_into(e):
+    holder = netlogon.netr_SamBaseInfo()
+    holder.domain_sid = e.object  # a pointer into the SID arm, whose view goes at once
+    return holder
+
+
+def _a_pointer_into_the_arm(e):
+    e.flags = 4
+    holder = _aimed_into(e)
+    e.flags = 8
+    e.object = "nm"
+    holder.domain_sid.sid_rev_num = 1  # a view read through the pointer, none of the arm alive
+
+
+def _alone(cls, switch, level, write):
+    def make():
+        rec = cls()
+        setattr(rec, switch, level)
+        write(rec)
+        return rec
+    return make
+
+
+def _domain_alone(r):
+    r.data.dns_name = _large("d.example")
+
+
+LATEST_WRITES = {
+    "a view written after an assignment": (
+        lsa.ForestTrustRecord, "type", "data", _name_then_domain_view, 2, "domain", [0, 9],
+        _alone(lsa.ForestTrustRecord, "type", 2, _domain_alone)),
+    "two views written in turn": (
+        lsa.ForestTrustRecord, "type", "data", _domain_view_then_bytes_view, 9, "bytes", [0, 2],
+        _alone(lsa.ForestTrustRecord, "type", 9, lambda r: setattr(r.data, "length", 3))),
+    "two views written in the other turn": (
+        lsa.ForestTrustRecord, "type", "data", _bytes_view_then_domain_view, 2, "domain", [0, 9],
+        _alone(lsa.ForestTrustRecord, "type", 2, lambda r: setattr(r.data.netbios_name, "string", "EXAMPLE"))),
+    "a nested view that outlives the arm's view": (
+        lsa.ForestTrustRecord, "type", "data", _nested_view_outliving_the_arm_view, 2, "domain", [0, 9],
+        _alone(lsa.ForestTrustRecord, "type", 2, lambda r: setattr(r.data.netbios_name, "string", "EXAMPLE"))),
+    "an unpack into an arm's view": (
+        lsa.ForestTrustRecord, "type", "data", _unpack_into_an_arm_view, 2, "domain", [0, 9],
+        _alone(lsa.ForestTrustRecord, "type", 2, lambda r: r.data.__ndr_unpack__(_domain_blob()))),
+    "an unpack into a nested view": (
+        lsa.ForestTrustRecord, "type", "data", _unpack_into_a_nested_view, 2, "domain", [0, 9],
+        _alone(lsa.ForestTrustRecord, "type", 2,
+               lambda r: r.data.dns_name.__ndr_unpack__(_large("d.example").__ndr_pack__()))),
+    "a write other than zero, then zero": (
+        netlogon.netr_ChangeLogEntry, "flags", "object", _sid_write_then_zero, 4, "object_sid", [8],
+        _alone(netlogon.netr_ChangeLogEntry, "flags", 4, lambda e: setattr(e.object, "sid_rev_num", 0))),
+    "a fixed array inside an arm": (
+        netlogon.netr_ChangeLogEntry, "flags", "object", _sid_items_after_a_name, 4, "object_sid", [8],
+        _alone(netlogon.netr_ChangeLogEntry, "flags", 4,
+               lambda e: setattr(e.object, "id_auth", [0, 0, 0, 0, 0, 5]))),
+    "a view that a pointer into the arm gives": (
+        netlogon.netr_ChangeLogEntry, "flags", "object", _a_pointer_into_the_arm, 4, "object_sid", [8],
+        _alone(netlogon.netr_ChangeLogEntry, "flags", 4,
+               lambda e: setattr(_aimed_into(e).domain_sid, "sid_rev_num", 1))),
+}
+
+
+@pytest.mark.parametrize("case", LATEST_WRITES)
+def test_the_latest_write_decides_the_arm(case):
+    import talloc
+
+    cls, switch, member, writes, level, arm, others, alone = LATEST_WRITES[case]
+    rec, expected = cls(), alone()
+    writes(rec)
+    setattr(rec, switch, level)
+    assert getattr(rec, member).__ndr_pack__() == getattr(expected, member).__ndr_pack__()
+    assert rec.__ndr_pack__() == expected.__ndr_pack__()
+    assert rec.__ndr_print__() == expected.__ndr_print__()
+    assert talloc.total_blocks(rec) == talloc.total_blocks(expected)
+    for other in others:
+        setattr(rec, switch, other)
+        with pytest.raises(TypeError, match=f"holds its {arm} arm"):
+            getattr(rec, member)
+        for refused in (rec.__ndr_pack__, rec.__ndr_print__):
+            with pytest.raises(RuntimeError) as e:
+                refused()
+            assert e.value.args == (10, "union holds an arm other than its level selects")

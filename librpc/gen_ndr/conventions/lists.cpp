@@ -1,6 +1,7 @@
 // Lists: Python lists <-> arrays of integers or of structures held by value.
 #include "librpc/gen_ndr/conventions/members.h"
 
+#include "librpc/gen_ndr/conventions/arm_views.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/values.h"
 
@@ -45,7 +46,7 @@ class ListHold {
         o->talloc_ctx = share;
         o->ptr_ctx = holder_;
         o->ptr = rec;
-        return obj;
+        return watched_view(obj);
     }
 
   private:

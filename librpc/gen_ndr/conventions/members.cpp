@@ -1,6 +1,7 @@
 #include "librpc/gen_ndr/conventions/members.h"
 
 #include "host/glue/glue.h"
+#include "librpc/gen_ndr/conventions/arm_views.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/unions.h"
 #include "librpc/gen_ndr/conventions/values.h"
@@ -87,6 +88,7 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
     if (required)
         release(ctx, ptr.owner);
     ptr = {ptr_of(value), owner};
+    aimed_at(ptr.p);
     return 0;
 }
 
@@ -332,7 +334,14 @@ PyObject* get_attribute(PyObject* self, void* slot) {
 }
 
 int set_attribute(PyObject* self, PyObject* value, void* slot) {
-    return set_member(ctx_of(self), ptr_of(self), value, *static_cast<const Slot*>(slot));
+    // Whether an arm is watched is asked before the write (see written_through), so that while
+    // none is the write is all an attribute costs.
+    void* rec = ptr_of(self);
+    if (!watched_arms)
+        return set_member(ctx_of(self), rec, value, *static_cast<const Slot*>(slot));
+    int rc = set_member(ctx_of(self), rec, value, *static_cast<const Slot*>(slot));
+    note_write(rec);
+    return rc;
 }
 
 } // namespace kelta

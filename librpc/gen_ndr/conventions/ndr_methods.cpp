@@ -1,6 +1,7 @@
 #include "librpc/gen_ndr/conventions/ndr_methods.h"
 
 #include "host/ndr/ndr.h"
+#include "librpc/gen_ndr/conventions/arm_views.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/slot.h"
 #include "librpc/gen_ndr/conventions/types.h"
@@ -85,6 +86,7 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     int err = partial ? ndr_pull_struct_blob(&blob, where.get(), ptr_of(self), t)
                       : ndr_pull_struct_blob_all(&blob, where.get(), ptr_of(self), t);
     where.keep(target_count(ptr_of(self), t));
+    written_through(ptr_of(self));
     if (err) {
         runtime_ndr_error(err);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "librpc/gen_ndr/conventions/unions.h"
 
 #include "host/glue/glue.h"
+#include "librpc/gen_ndr/conventions/arm_views.h"
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "librpc/gen_ndr/conventions/types.h"
 #include "librpc/gen_ndr/conventions/values.h"
@@ -33,7 +34,7 @@ PyObject* read_arm(const Type* u, TALLOC_CTX* ctx, void* rec, const Member& m) {
         return int_to(load_int(m.item, cell), m.item);
     }
     case Kind::embedded:
-        return wrap(arm_type(u, m), ctx, f);
+        return arm_view(arm_type(u, m), u, ctx, rec, int(&m - u->members));
     case Kind::pointer: {
         auto& p = *static_cast<Ptr<void>*>(f);
         if (!p.p)
@@ -88,8 +89,10 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
                                            : link_one(rec, ctx_of(value), tag);
         if (!ok)
             return false;
-        if (m.kind == Kind::pointer)
+        if (m.kind == Kind::pointer) {
             *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
+            aimed_at(ptr_of(value));
+        }
         return true;
     }
     default: {
@@ -121,8 +124,8 @@ const Type* class_arguments(PyObject* cls, PyObject* args, PyObject* kwargs, con
 // shown with `ctx`, the allocation that holds the record.
 PyObject* import_arm(const Type* u, TALLOC_CTX* ctx, void* rec, int level) {
     // The arm packing would send, or its refusal. Reading claims nothing: a view of an arm held
-    // in place shares the union's memory, and what is written through it fills that arm's slot,
-    // which from then on the record holds.
+    // in place shares the union's memory, and a write through it makes that arm the one the
+    // record holds (arm_views.h).
     int held = kEmptyArm;
     int slot = shown_arm(u, level, rec, &held);
     if (slot == kNoArm) {

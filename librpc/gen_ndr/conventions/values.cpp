@@ -1,6 +1,7 @@
 #include "librpc/gen_ndr/conventions/values.h"
 
 #include "host/status/status.h"
+#include "librpc/gen_ndr/conventions/arm_views.h"
 #include "rows/storage.h"
 
 #include <cstring>
@@ -108,7 +109,7 @@ PyObject* text_to(const char* s) {
 }
 
 PyObject* wrap(PyTypeObject* py, TALLOC_CTX* ctx, void* rec) {
-    return reference_object(py, ctx, rec);
+    return watched_view(reference_object(py, ctx, rec));
 }
 
 bool blob_from(PyObject* v, TALLOC_CTX* ctx, const char* name, DATA_BLOB& out) {
