@@ -946,25 +946,32 @@ TEST(Loopback, LookupsLeftUnansweredAreBounded) {
     EXPECT_EQ(status, UNKNOWN_HOST) << detail;
 }
 
+// `n` callers resolving `name` together, each within `seconds`; `done` is told each outcome.
+template <class Done> void resolve_at_once(int n, std::string_view name, double seconds, Done done) {
+    std::latch together(n);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < n; ++i)
+        callers.emplace_back([&] {
+            Addresses found(nullptr, ::freeaddrinfo);
+            std::string detail;
+            together.arrive_and_wait();
+            done(resolve(std::string(name), 135, Wait::within(seconds, nullptr), found, detail), found,
+                 detail);
+        });
+    for (std::thread& t : callers)
+        t.join();
+}
+
 // Many callers at once through a resolver that never answers: a place is taken before the
 // lookup's thread starts, so however many callers come together, no more than the bound ever
 // wait in the resolver; the rest wait for a place, and all time out.
 TEST(Loopback, LookupsAtOnceAreBounded) {
     HungForTheTest hung_for_the_test;
     constexpr int kCallers = 2 * kMaxUnansweredLookups;
-    std::latch together(kCallers);
     std::atomic<int> timed_out{0};
-    std::vector<std::thread> callers;
-    for (int i = 0; i < kCallers; ++i)
-        callers.emplace_back([&] {
-            Addresses found(nullptr, ::freeaddrinfo);
-            std::string detail;
-            together.arrive_and_wait();
-            if (resolve(std::string(kHungName), 135, Wait::within(2, nullptr), found, detail) == TIMEOUT)
-                ++timed_out;
-        });
-    for (std::thread& t : callers)
-        t.join();
+    resolve_at_once(kCallers, kHungName, 2, [&](uint32_t status, const Addresses&, const std::string&) {
+        timed_out += status == TIMEOUT;
+    });
     EXPECT_EQ(timed_out, kCallers);
     EXPECT_LE(hung.most_at_once(), kMaxUnansweredLookups) << "lookups waiting in the resolver at once";
 }
@@ -1043,26 +1050,17 @@ TEST(Loopback, LookupsPastTheBoundWaitForAPlace) {
     }
     delayed.reset();
     constexpr int kCallers = 3 * kMaxUnansweredLookups;
-    std::latch together(kCallers);
     std::mutex mutex;
     int resolved = 0;
     std::string failure;
-    std::vector<std::thread> callers;
-    for (int i = 0; i < kCallers; ++i)
-        callers.emplace_back([&] {
-            Addresses found(nullptr, ::freeaddrinfo);
-            std::string detail;
-            together.arrive_and_wait();
-            const uint32_t status =
-                resolve(std::string(kDelayedName), 135, Wait::within(60, nullptr), found, detail);
-            std::lock_guard<std::mutex> hold(mutex);
-            if (status == 0 && found)
-                ++resolved;
-            else if (failure.empty())
-                failure = std::to_string(status) + ": " + detail;
-        });
-    for (std::thread& t : callers)
-        t.join();
+    resolve_at_once(kCallers, kDelayedName, 60,
+                    [&](uint32_t status, const Addresses& found, const std::string& detail) {
+                        std::lock_guard<std::mutex> hold(mutex);
+                        if (status == 0 && found)
+                            ++resolved;
+                        else if (failure.empty())
+                            failure = std::to_string(status) + ": " + detail;
+                    });
     EXPECT_EQ(resolved, kCallers) << failure;
     EXPECT_LE(delayed.most_at_once(), kMaxUnansweredLookups) << "lookups in the resolver at once";
 }

@@ -3,9 +3,9 @@
 #include "librpc/gen_ndr/conventions/ownership.h"
 #include "rows/reading.h"
 
-#include <algorithm>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace kelta {
@@ -31,67 +31,88 @@ struct Watch {
     }
 };
 
-// The watches by where their slots begin. Views of arms of many records (one for each item of
-// a long list) may stand at once, so the watches that cover a record are found by its
-// address: only a watch that begins at most `widest` bytes before it can cover it.
-std::multimap<const uint8_t*, Watch>& watches() {
-    static std::multimap<const uint8_t*, Watch> all;
+// The watches, by union record and arm. Views of arms of many records (one for each item of a
+// long list) may stand at once, so the watches that cover a record are found by its address:
+// memory is cut into blocks of kBlock bytes, and each watch is listed under every block its
+// slot touches, so those that cover an address are among the few listed under its block.
+struct Arm {
+    const void* urec;
+    int slot;
+    bool operator==(const Arm&) const = default;
+};
+struct ArmHash {
+    size_t operator()(const Arm& a) const { return std::hash<const void*>()(a.urec) ^ size_t(a.slot); }
+};
+std::unordered_map<Arm, Watch, ArmHash>& watches() {
+    static std::unordered_map<Arm, Watch, ArmHash> all;
     return all;
 }
-size_t widest = 0; // the largest slot watched so far
+constexpr uintptr_t kBlock = 256;
+std::unordered_multimap<uintptr_t, Watch*>& by_block() {
+    static std::unordered_multimap<uintptr_t, Watch*> index;
+    return index;
+}
+uintptr_t block_of(const void* p) {
+    return uintptr_t(p) / kBlock;
+}
 
 // Calls `fn` on each watch whose slot covers `rec`.
 template <class Fn> void each_covering(const void* rec, Fn fn) {
-    const auto* p = static_cast<const uint8_t*>(rec);
-    auto& all = watches();
-    for (auto it = all.upper_bound(p); it != all.begin();) {
-        --it;
-        if (size_t(p - it->first) >= widest)
-            break;
-        if (it->second.covers(rec))
-            fn(it->second);
-    }
+    auto [first, last] = by_block().equal_range(block_of(rec));
+    for (auto it = first; it != last; ++it)
+        if (it->second->covers(rec))
+            fn(*it->second);
 }
 
 // A view's share of one watch, or its pin, named by the arm it watches.
 struct Share {
     const void* urec;
     int slot;
-    const uint8_t* begin;
 };
 
-// The watch of arm `slot` of `urec`, which begins at `begin`, or the end of the table.
-std::multimap<const uint8_t*, Watch>::iterator watch_of(const void* urec, int slot, const uint8_t* begin) {
-    auto [first, last] = watches().equal_range(begin);
-    for (auto it = first; it != last; ++it)
-        if (it->second.urec == urec && it->second.slot == slot)
-            return it;
-    return watches().end();
+Watch* watch_of(const void* urec, int slot) {
+    auto it = watches().find(Arm{urec, slot});
+    return it == watches().end() ? nullptr : &it->second;
 }
 
-// Ends the watch at `it` once nothing holds it.
-void end_unheld(std::multimap<const uint8_t*, Watch>::iterator it) {
-    if (it == watches().end() || it->second.holds)
+void start_watch(const Watch& w) {
+    Watch& kept = watches().emplace(Arm{w.urec, w.slot}, w).first->second;
+    for (uintptr_t b = block_of(w.begin); b <= block_of(w.end - 1); ++b)
+        by_block().emplace(b, &kept);
+    watched_arms = watches().size();
+}
+
+// Ends the watch `w` once nothing holds it.
+void end_unheld(Watch* w) {
+    if (!w || w->holds)
         return;
-    watches().erase(it);
+    for (uintptr_t b = block_of(w->begin); b <= block_of(w->end - 1); ++b) {
+        auto [first, last] = by_block().equal_range(b);
+        for (auto it = first; it != last; ++it)
+            if (it->second == w) {
+                by_block().erase(it);
+                break;
+            }
+    }
+    watches().erase(Arm{w->urec, w->slot});
     watched_arms = watches().size();
 }
 
 int drop_share(Share* s) {
-    auto it = watch_of(s->urec, s->slot, s->begin);
-    if (it != watches().end())
-        --it->second.holds;
-    end_unheld(it);
+    Watch* w = watch_of(s->urec, s->slot);
+    if (w)
+        --w->holds;
+    end_unheld(w);
     return 0;
 }
 
 int drop_pin(Share* s) {
-    auto it = watch_of(s->urec, s->slot, s->begin);
-    if (it != watches().end()) {
-        it->second.pinned = false;
-        --it->second.holds;
+    Watch* w = watch_of(s->urec, s->slot);
+    if (w) {
+        w->pinned = false;
+        --w->holds;
     }
-    end_unheld(it);
+    end_unheld(w);
     return 0;
 }
 
@@ -100,7 +121,7 @@ bool hold(TALLOC_CTX* ctx, Watch& w, int (*drop)(Share*)) {
     auto* s = static_cast<Share*>(talloc_named_const(ctx, sizeof(Share), "arm watch"));
     if (!s)
         return false;
-    *s = {w.urec, w.slot, w.begin};
+    *s = {w.urec, w.slot};
     talloc_set_destructor(s, drop);
     ++w.holds;
     return true;
@@ -138,16 +159,12 @@ PyObject* arm_view(PyTypeObject* py, const Type* u, TALLOC_CTX* holder, void* ur
     PyObject* view = reference_object(py, holder, begin);
     if (!view || !talloc_layout_known)
         return view;
-    if (watch_of(urec, slot, begin) == watches().end()) {
-        size_t size = storage_size(u->members[slot]);
-        watches().emplace(begin, Watch{begin, begin + size, u, urec, slot, holder, 0, false});
-        watched_arms = watches().size();
-        widest = std::max(widest, size);
-    }
+    if (!watch_of(urec, slot))
+        start_watch(Watch{begin, begin + storage_size(u->members[slot]), u, urec, slot, holder, 0, false});
     // Shares the arm's watch, and those of the arms that the union itself lies in.
     PyObject* shared = share_watches(view);
     if (!shared)
-        end_unheld(watch_of(urec, slot, begin));
+        end_unheld(watch_of(urec, slot));
     return shared;
 }
 

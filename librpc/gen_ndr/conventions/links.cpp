@@ -41,7 +41,11 @@ class Rooms {
         return p && talloc_get_name(p) == kGroupName && talloc_get_size(p) == sizeof(size_t);
     }
 
-    std::unordered_map<const void*, void*> nodes; // target -> the holder's node on it
+    struct Counted {
+        void* node;
+        size_t links;
+    };
+    std::unordered_map<const void*, Counted> nodes; // target -> the holder's node on it
 
   private:
     static void* make_room(void* parent, void*) { return _talloc_zero(parent, sizeof(size_t), kGroupName); }
@@ -69,26 +73,31 @@ int forget_holder(HolderEntry* e) {
     return 0;
 }
 
-// A node: the count of the holder's links to its target. Its one child is the reference, or
-// the target itself once whatever else owned it has gone.
+// A node: a chunk whose one child is the reference on its target, or the target itself once
+// whatever else owned it has gone. It is a pool with room for the reference, so that a link
+// costs one allocation: a chunk header of twelve words as talloc rounds it and the
+// reference's four.
 constexpr char kNodeName[] = "link";
-size_t& count(void* node) {
-    return *static_cast<size_t*>(node);
-}
+constexpr size_t kNodePool = 16 * sizeof(void*);
 
 // The node of a holder of few records on `target`, found among the holder's children: its
-// nodes are some of them, each with the reference or the target as its child.
+// nodes are some of them, each with the reference on its target as its one child.
 struct NodeSearch {
     const void* target;
-    const void* last = nullptr; // the child of the holder last visited
     void* found = nullptr;
 };
-void note_node(const void* ptr, int depth, int, int, void* data) {
+void note_reference_to(const void* ptr, int depth, int, int is_ref, void* data) {
     auto* s = static_cast<NodeSearch*>(data);
-    if (depth == 1)
-        s->last = ptr;
-    else if (depth == 2 && ptr == s->target && !s->found && talloc_get_name(s->last) == kNodeName)
-        s->found = const_cast<void*>(s->last);
+    if (depth == 1 && is_ref && ptr == s->target)
+        s->found = s; // marks the node just searched
+}
+void note_node(const void* ptr, int depth, int, int is_ref, void* data) {
+    auto* s = static_cast<NodeSearch*>(data);
+    if (depth != 1 || is_ref || s->found || talloc_get_name(ptr) != kNodeName)
+        return;
+    talloc_report_depth_cb(ptr, 0, 1, note_reference_to, s);
+    if (s->found)
+        s->found = const_cast<void*>(ptr);
 }
 
 } // namespace
@@ -139,38 +148,46 @@ bool count_on_node(const void* holder, const void* target) {
     auto it = rooms->nodes.find(target);
     if (it == rooms->nodes.end())
         return false;
-    ++count(it->second);
+    ++it->second.links;
     return true;
 }
 
 bool new_node(const void* holder, void* where, const void* target, const char* tag) {
-    void* n = _talloc_zero(where, sizeof(size_t), kNodeName);
+    void* n = talloc_pool(where, kNodePool);
+    if (n)
+        talloc_set_name_const(n, kNodeName);
     if (!n || !_talloc_reference_loc(n, target, tag)) {
         talloc_free(n);
         return false;
     }
-    count(n) = 1;
     Rooms* rooms = rooms_of(holder);
-    if (rooms && !rooms->nodes.emplace(target, n).second) {
+    if (rooms && !rooms->nodes.emplace(target, Rooms::Counted{n, 1}).second) {
         talloc_free(n);
         return false;
     }
     return true;
 }
 
-bool drop_node(const void* holder, const void* target) {
+bool drop_node(const void* holder, const void* target, const void* parent) {
     Rooms* rooms = rooms_of(holder);
     if (!rooms) {
-        NodeSearch search{target};
-        talloc_report_depth_cb(holder, 0, 2, note_node, &search);
-        talloc_free(search.found);
-        return search.found != nullptr;
+        // A node holds the target itself once whatever else owned it has gone.
+        void* n = parent && talloc_get_name(parent) == kNodeName && talloc_parent(parent) == holder
+                      ? const_cast<void*>(parent)
+                      : nullptr;
+        if (!n) {
+            NodeSearch search{target};
+            talloc_report_depth_cb(holder, 0, 1, note_node, &search);
+            n = search.found;
+        }
+        talloc_free(n);
+        return n != nullptr;
     }
     auto it = rooms->nodes.find(target);
     if (it == rooms->nodes.end())
         return false;
-    void* n = it->second;
-    if (--count(n) > 0)
+    void* n = it->second.node;
+    if (--it->second.links > 0)
         return true;
     rooms->nodes.erase(it);
     void* room = talloc_parent(n);

@@ -33,8 +33,9 @@ void leave_room(Rooms* rooms, void* room);
 bool count_on_node(const void* holder, const void* target);
 // A new node of `holder` on `target`, under `where`. False when out of memory.
 bool new_node(const void* holder, void* where, const void* target, const char* tag);
-// Whether `holder` holds a node on `target`; if so one count of it is given up, and the node
-// freed (and its room told) with the last.
-bool drop_node(const void* holder, const void* target);
+// Whether `holder` holds a node on `target`, whose parent is `parent` (null for a holder of
+// many records, which finds its node in its table); if so one count of it is given up, and the
+// node freed (and its room told) with the last.
+bool drop_node(const void* holder, const void* target, const void* parent);
 
 } // namespace kelta

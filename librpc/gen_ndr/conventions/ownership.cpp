@@ -168,25 +168,24 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
     return true;
 }
 
-// The holder's link is found without a search: its node, or else its parentage when nothing
-// else references the target. Only a target it owns that others reference too asks talloc,
-// whose parent then lies among few siblings: the holder's own, or a group's.
+// The holder's link is found without a search through the target's references: its
+// parentage, when the target hangs under it or one of its groups; else its node, which a
+// holder of many records finds in its table first and a holder of few among its children.
 void release(TALLOC_CTX* holder, const void* target) {
-    if (!target || target == holder || drop_node(holder, target))
+    if (!target || target == holder)
         return;
     Rooms* rooms = rooms_of(holder);
+    if (rooms && drop_node(holder, target, nullptr))
+        return;
     void* t = const_cast<void*>(target);
-    if (talloc_reference_count(t) == 0) {
-        void* parent = rooms ? talloc_parent(t) : nullptr;
-        talloc_free(t);
-        leave_room(rooms, parent);
+    void* parent = talloc_parent(t);
+    if (parent == holder || group_of(holder, parent)) {
+        if (talloc_unlink(parent, t) == 0)
+            leave_room(rooms, parent);
         return;
     }
-    if (talloc_unlink(holder, t) == 0)
-        return;
-    void* parent = talloc_parent(t);
-    if (group_of(holder, parent) && talloc_unlink(parent, t) == 0)
-        leave_room(rooms, parent);
+    if (!rooms)
+        drop_node(holder, target, parent);
 }
 
 namespace {
