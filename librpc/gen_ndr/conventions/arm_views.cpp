@@ -64,11 +64,15 @@ template <class Fn> void each_covering(const void* rec, Fn fn) {
             fn(*it->second);
 }
 
-// A view's share of one watch, or its pin, named by the arm it watches.
+// A view's share of one watch, or its pin, named by the arm it watches: all that a write
+// through the view needs to make that arm the one its union holds.
 struct Share {
-    const void* urec;
+    const Type* u;
+    void* urec;
     int slot;
+    TALLOC_CTX* holder;
 };
+constexpr char kShareName[] = "arm watch";
 
 Watch* watch_of(const void* urec, int slot) {
     auto it = watches().find(Arm{urec, slot});
@@ -118,10 +122,10 @@ int drop_pin(Share* s) {
 
 // A hold on `w` in a new chunk under `ctx`, given up by `drop` when `ctx` goes.
 bool hold(TALLOC_CTX* ctx, Watch& w, int (*drop)(Share*)) {
-    auto* s = static_cast<Share*>(talloc_named_const(ctx, sizeof(Share), "arm watch"));
+    auto* s = static_cast<Share*>(talloc_named_const(ctx, sizeof(Share), kShareName));
     if (!s)
         return false;
-    *s = {w.urec, w.slot};
+    *s = {w.u, w.urec, w.slot, w.holder};
     talloc_set_destructor(s, drop);
     ++w.holds;
     return true;
@@ -135,7 +139,7 @@ bool share(PyObject* view, Watch& w) {
 
 // The union of `w` holds the watched arm alone: what each other arm points to is given up,
 // its slot zeroed, and the marker names the watched arm.
-void hold_alone(const Watch& w) {
+void hold_alone(const Share& w) {
     for (int i = 0; i < int(w.u->count); ++i) {
         if (i == w.slot || !arm_filled(w.u, w.urec, i))
             continue;
@@ -177,15 +181,29 @@ PyObject* share_watches(PyObject* view) {
     return PyErr_NoMemory();
 }
 
-void note_write(const void* rec) {
-    // Giving up an arm may free a record whose own pinned watch then ends, so the watches
-    // to act on are copied out first.
-    std::vector<Watch> filled;
-    each_covering(rec, [&](const Watch& w) {
+namespace {
+// The shares among the children of a view's own context.
+void note_share(const void* ptr, int depth, int, int is_ref, void* shares) {
+    if (depth == 1 && !is_ref && talloc_get_name(ptr) == kShareName)
+        static_cast<std::vector<Share>*>(shares)->push_back(*static_cast<const Share*>(ptr));
+}
+} // namespace
+
+void note_write(PyObject* view) {
+    // The view's own shares name the watches it lies in; one made before its slot was watched
+    // has none, and the table is asked. Giving up an arm may free a record whose own pinned
+    // watch then ends, so the watches to act on are copied out first.
+    std::vector<Share> found, filled;
+    if (talloc_layout_known)
+        talloc_report_depth_cb(reinterpret_cast<TallocObject*>(view)->talloc_ctx, 0, 1, note_share, &found);
+    if (found.empty())
+        each_covering(ptr_of(view), [&](const Watch& w) {
+            found.push_back({w.u, w.urec, w.slot, w.holder});
+        });
+    for (const Share& w : found)
         if (arm_filled(w.u, w.urec, w.slot))
             filled.push_back(w);
-    });
-    for (const Watch& w : filled)
+    for (const Share& w : filled)
         hold_alone(w);
 }
 

@@ -27,7 +27,7 @@ PyObject* arm_view(PyTypeObject* py, const Type* u, TALLOC_CTX* holder, void* ur
 
 // The slow paths of the three below.
 PyObject* share_watches(PyObject* view);
-void note_write(const void* rec);
+void note_write(PyObject* view);
 void pin_watches(const void* target);
 
 // `view`, just made (or null), sharing the watch of every watched slot its record lies in,
@@ -37,12 +37,12 @@ inline PyObject* watched_view(PyObject* view) {
     return watched_arms && view ? share_watches(view) : view;
 }
 
-// After a write through the view of `rec`, whether or not it succeeded (a failed write may
-// have stored a part): each watched slot `rec` lies in that holds something now is the arm
-// its union holds, and the union's other arms are given up.
-inline void written_through(const void* rec) {
+// After a write through `view`, whether or not it succeeded (a failed write may have stored a
+// part): each watched slot its record lies in that holds something now is the arm its union
+// holds, and the union's other arms are given up.
+inline void written_through(PyObject* view) {
     if (watched_arms)
-        note_write(rec);
+        note_write(view);
 }
 
 // After a structure pointer is aimed at `target`: each watched slot `target` lies in stays

@@ -168,21 +168,7 @@ bool new_node(const void* holder, void* where, const void* target, const char* t
     return true;
 }
 
-bool drop_node(const void* holder, const void* target, const void* parent) {
-    Rooms* rooms = rooms_of(holder);
-    if (!rooms) {
-        // A node holds the target itself once whatever else owned it has gone.
-        void* n = parent && talloc_get_name(parent) == kNodeName && talloc_parent(parent) == holder
-                      ? const_cast<void*>(parent)
-                      : nullptr;
-        if (!n) {
-            NodeSearch search{target};
-            talloc_report_depth_cb(holder, 0, 1, note_node, &search);
-            n = search.found;
-        }
-        talloc_free(n);
-        return n != nullptr;
-    }
+bool drop_counted_node(Rooms* rooms, const void* target) {
     auto it = rooms->nodes.find(target);
     if (it == rooms->nodes.end())
         return false;
@@ -194,6 +180,24 @@ bool drop_node(const void* holder, const void* target, const void* parent) {
     talloc_free(n);
     rooms->leave(room);
     return true;
+}
+
+void* node_holding(const void* holder, const void* parent) {
+    return parent && talloc_get_name(parent) == kNodeName && talloc_parent(parent) == holder
+               ? const_cast<void*>(parent)
+               : nullptr;
+}
+
+bool drop_node_among(const void* holder, const void* target, const void* parent) {
+    // A node holds the target itself once whatever else owned it has gone.
+    void* n = node_holding(holder, parent);
+    if (!n) {
+        NodeSearch search{target};
+        talloc_report_depth_cb(holder, 0, 1, note_node, &search);
+        n = search.found;
+    }
+    talloc_free(n);
+    return n != nullptr;
 }
 
 } // namespace kelta

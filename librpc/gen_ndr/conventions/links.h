@@ -33,9 +33,14 @@ void leave_room(Rooms* rooms, void* room);
 bool count_on_node(const void* holder, const void* target);
 // A new node of `holder` on `target`, under `where`. False when out of memory.
 bool new_node(const void* holder, void* where, const void* target, const char* tag);
-// Whether `holder` holds a node on `target`, whose parent is `parent` (null for a holder of
-// many records, which finds its node in its table); if so one count of it is given up, and the
-// node freed (and its room told) with the last.
-bool drop_node(const void* holder, const void* target, const void* parent);
+// Whether a holder of many records holds a node on `target`; if so one count of it is given
+// up, and the node freed (and its room told) with the last.
+bool drop_counted_node(Rooms* rooms, const void* target);
+// The node among the children of `holder` that holds `target` itself, `parent` being the
+// target's parent; null when there is none.
+void* node_holding(const void* holder, const void* parent);
+// Whether one of the nodes among the children of `holder` holds `target`, whose parent is
+// `parent`; if so that node is freed.
+bool drop_node_among(const void* holder, const void* target, const void* parent);
 
 } // namespace kelta

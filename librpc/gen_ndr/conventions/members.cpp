@@ -88,7 +88,8 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
     if (required)
         release(ctx, ptr.owner);
     ptr = {ptr_of(value), owner};
-    aimed_at(ptr.p);
+    if (ptr.p != owner) // a record that starts its allocation lies in no union's arm
+        aimed_at(ptr.p);
     return 0;
 }
 
@@ -340,7 +341,7 @@ int set_attribute(PyObject* self, PyObject* value, void* slot) {
     if (!watched_arms)
         return set_member(ctx_of(self), rec, value, *static_cast<const Slot*>(slot));
     int rc = set_member(ctx_of(self), rec, value, *static_cast<const Slot*>(slot));
-    note_write(rec);
+    note_write(self);
     return rc;
 }
 

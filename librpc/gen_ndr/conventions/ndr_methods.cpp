@@ -86,7 +86,7 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
     int err = partial ? ndr_pull_struct_blob(&blob, where.get(), ptr_of(self), t)
                       : ndr_pull_struct_blob_all(&blob, where.get(), ptr_of(self), t);
     where.keep(target_count(ptr_of(self), t));
-    written_through(ptr_of(self));
+    written_through(self);
     if (err) {
         runtime_ndr_error(err);
         return nullptr;

@@ -168,24 +168,28 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
     return true;
 }
 
-// The holder's link is found without a search through the target's references: its
-// parentage, when the target hangs under it or one of its groups; else its node, which a
-// holder of many records finds in its table first and a holder of few among its children.
+// The holder's link is found without a search through the target's references: a holder of
+// many records looks in its table of nodes first; else the link is the holder's parentage, when
+// the target hangs under it or one of its groups, or one of the nodes among its children.
 void release(TALLOC_CTX* holder, const void* target) {
     if (!target || target == holder)
         return;
     Rooms* rooms = rooms_of(holder);
-    if (rooms && drop_node(holder, target, nullptr))
+    if (rooms && drop_counted_node(rooms, target))
         return;
     void* t = const_cast<void*>(target);
     void* parent = talloc_parent(t);
-    if (parent == holder || group_of(holder, parent)) {
-        if (talloc_unlink(parent, t) == 0)
-            leave_room(rooms, parent);
+    // What a holder of many records owns hangs in its groups: the name tells them.
+    bool owned =
+        parent == holder || (rooms ? talloc_get_name(parent) == kGroupName : group_of(holder, parent));
+    if (!owned) {
+        drop_node_among(holder, target, parent);
         return;
     }
-    if (!rooms)
-        drop_node(holder, target, parent);
+    // Freed at once when nothing else references it: talloc_unlink would walk to the parent
+    // again.
+    if (talloc_reference_count(t) == 0 ? talloc_free(t) == 0 : talloc_unlink(parent, t) == 0)
+        leave_room(rooms, parent);
 }
 
 namespace {
@@ -206,12 +210,6 @@ template <class One> bool link_each(TALLOC_CTX* holder, const void* src, const T
     return false;
 }
 
-// Collects the direct children of the allocation walked from (depth 0), leaving out the
-// targets of its references.
-void note_child(const void* ptr, int depth, int, int is_ref, void* children) {
-    if (depth == 1 && !is_ref)
-        static_cast<std::vector<const void*>*>(children)->push_back(ptr);
-}
 } // namespace
 
 bool link_targets(TALLOC_CTX* holder, const void* src, const Type* t, const char* tag) {
@@ -219,26 +217,28 @@ bool link_targets(TALLOC_CTX* holder, const void* src, const Type* t, const char
 }
 
 bool take_targets(TALLOC_CTX* holder, void* src, const Type* t, const char* tag) {
-    // Found from the record's side: a part held elsewhere may have thousands of siblings.
-    std::vector<const void*> owned;
-    talloc_report_depth_cb(src, 0, 1, note_child, &owned);
     auto take = [&](const void* target) {
         if (!target || target == holder)
             return true;
-        if (std::find(owned.begin(), owned.end(), target) == owned.end())
+        // Held outright: a child of the record, or of one of its nodes, which took it over once
+        // whatever else owned it had gone. Found from the part's side: a record of its own has
+        // few children, and a node one.
+        auto* part = const_cast<void*>(target);
+        void* parent = talloc_parent(part);
+        void* keeper = parent == src ? src : node_holding(src, parent);
+        if (!keeper)
             return link_one(holder, target, tag);
         if (refused_cycle(holder, target))
             return false;
-        auto* part = const_cast<void*>(target);
         Place where(holder);
         if (!where.get())
             return false;
-        if (talloc_reparent(src, where.get(), part)) {
-            if (_talloc_reference_loc(src, part, tag)) {
+        if (talloc_reparent(keeper, where.get(), part)) {
+            if (_talloc_reference_loc(keeper, part, tag)) {
                 where.keep();
                 return true;
             }
-            talloc_reparent(where.get(), src, part);
+            talloc_reparent(where.get(), keeper, part);
         }
         PyErr_NoMemory();
         return false;
