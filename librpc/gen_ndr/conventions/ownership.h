@@ -3,10 +3,11 @@
 // its target. A wrapper's context is always the allocation that holds its record.
 //
 // A link is the target's parentage (the target hangs under the holder, or under one of its
-// groups), or a reference. A holder of many records (the array of a long list) keeps its links
-// apart (`hold_many`): what is made for it hangs in a tree of small groups (host/ndr/groups.h),
-// and its references on one target are one counted node, found in a table. So a write, a
-// release or a cycle check never walks the siblings of thousands of items.
+// groups), or a reference, held by a node (links.h). A holder of many records (the array of a
+// long list) keeps its links apart (`hold_many`): what is made for it hangs in a tree of small
+// groups (host/ndr/groups.h), and its references on one target are one counted node, found in
+// a table. So a write, a release or a cycle check never walks the siblings of thousands of
+// items, nor the references of a target that thousands of records share.
 #pragma once
 
 #include "rows/row.h"
