@@ -147,7 +147,7 @@ int pull_item_rows(ndr_pull* ndr, const Member& m, const Member& item, uint8_t* 
     if (phases == BOTH)
         return pull_whole(ndr,
                           [&](unsigned ph) { return pull_item_rows(ndr, m, item, base, n, holders, ph); });
-    void* holder;
+    void* holder = nullptr;
     if (item.kind == Kind::embedded) {
         const Plan* plan = kept_plan(item.type, is64(ndr->flags));
         if (phases == BUFFERS && plan && plan->scalars_only())
