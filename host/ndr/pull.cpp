@@ -83,8 +83,9 @@ int pull_row_scalars(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec
 int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec, void* holder);
 
 // Where each item of a list hangs its allocations: under the holder itself for a short list;
-// for a long one, under group i / kItemsPerGroup of a tree under the holder, so that no context
-// gets thousands of children (groups.h), and a group about as many as the tree's. The groups are
+// for a long one, under group i / kGroupWidth of a tree under the holder, so that no context
+// gets thousands of children (groups.h): a group gets the few allocations of each of its items
+// (their texts and pointed-to records). The groups are
 // made as the first phase reaches them and drawn from the budget like any allocation.
 class ItemHolders {
   public:
@@ -97,12 +98,10 @@ class ItemHolders {
             *out = holder_;
             return NDR_ERR_SUCCESS;
         }
-        return groups_->at(i / kItemsPerGroup, out);
+        return groups_->at(i / kGroupWidth, out);
     }
 
   private:
-    // An item hangs a few allocations as a rule (its texts and pointed-to records).
-    static constexpr size_t kItemsPerGroup = kGroupWidth;
     struct Groups {
         Groups(ndr_pull* ndr, void* holder) : ndr(ndr), tree(holder, make, this) {}
         int at(size_t j, void** out) {
