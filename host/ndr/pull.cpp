@@ -85,8 +85,8 @@ int pull_row_buffers(ndr_pull* ndr, const Type* t, const Member& m, uint8_t* rec
 // Where each item of a list hangs its allocations: under the holder itself for a short list;
 // for a long one, under group i / kGroupWidth of a tree under the holder, so that no context
 // gets thousands of children (groups.h): a group gets the few allocations of each of its items
-// (their texts and pointed-to records). The groups are
-// made as the first phase reaches them and drawn from the budget like any allocation.
+// (their texts and pointed-to records). The groups are made as the first phase reaches them and
+// drawn from the budget like any allocation.
 class ItemHolders {
   public:
     ItemHolders(ndr_pull* ndr, void* holder, size_t n, bool allocates) : holder_(holder) {
