@@ -45,11 +45,12 @@ inline void written_through(PyObject* view) {
         note_write(view);
 }
 
-// After a structure pointer is aimed at `target`: each watched slot `target` lies in stays
-// watched while its union's memory lives. A pin that finds no memory leaves the arm to the
-// rule for a slot that no watch saw filled (rows/reading.h).
-inline void aimed_at(const void* target) {
-    if (watched_arms)
+// After a structure pointer is aimed at `target`, which lies in the allocation `owner`: each
+// watched slot `target` lies in stays watched while its union's memory lives. A record that
+// starts its allocation lies in no union's arm, so it pins nothing. A pin that finds no memory
+// leaves the arm to the rule for a slot that no watch saw filled (rows/reading.h).
+inline void aimed_at(const void* target, const void* owner) {
+    if (watched_arms && target != owner)
         pin_watches(target);
 }
 

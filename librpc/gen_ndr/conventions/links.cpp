@@ -141,10 +141,9 @@ void leave_room(Rooms* rooms, void* room) {
         rooms->leave(room);
 }
 
-bool count_on_node(const void* holder, const void* target) {
-    Rooms* rooms = rooms_of(holder);
+bool count_on_node(Rooms* rooms, const void* target) {
     if (!rooms)
-        return false; // a holder of few records takes a node for each link
+        return false;
     auto it = rooms->nodes.find(target);
     if (it == rooms->nodes.end())
         return false;
@@ -152,7 +151,7 @@ bool count_on_node(const void* holder, const void* target) {
     return true;
 }
 
-bool new_node(const void* holder, void* where, const void* target, const char* tag) {
+bool new_node(Rooms* rooms, void* where, const void* target, const char* tag) {
     void* n = talloc_pool(where, kNodePool);
     if (n)
         talloc_set_name_const(n, kNodeName);
@@ -160,7 +159,6 @@ bool new_node(const void* holder, void* where, const void* target, const char* t
         talloc_free(n);
         return false;
     }
-    Rooms* rooms = rooms_of(holder);
     if (rooms && !rooms->nodes.emplace(target, Rooms::Counted{n, 1}).second) {
         talloc_free(n);
         return false;

@@ -29,10 +29,12 @@ void* take_room(Rooms* rooms);
 void add_to_room(void* room, size_t n);
 void leave_room(Rooms* rooms, void* room);
 
-// One more count on the node of `holder` on `target`; false when it has none.
-bool count_on_node(const void* holder, const void* target);
-// A new node of `holder` on `target`, under `where`. False when out of memory.
-bool new_node(const void* holder, void* where, const void* target, const char* tag);
+// One more count on the node that a holder of many records, with `rooms`, has on `target`;
+// false when it has none, or `rooms` is null (a holder of few records takes a node a link).
+bool count_on_node(Rooms* rooms, const void* target);
+// A new node on `target` under `where`, kept in `rooms` when the holder has them. False when
+// out of memory.
+bool new_node(Rooms* rooms, void* where, const void* target, const char* tag);
 // Whether a holder of many records holds a node on `target`; if so one count of it is given
 // up, and the node freed (and its room told) with the last.
 bool drop_counted_node(Rooms* rooms, const void* target);

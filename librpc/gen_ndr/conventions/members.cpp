@@ -88,8 +88,7 @@ int set_pointer(TALLOC_CTX* ctx, Ptr<void>& ptr, PyObject* value, const Slot& s,
     if (required)
         release(ctx, ptr.owner);
     ptr = {ptr_of(value), owner};
-    if (ptr.p != owner) // a record that starts its allocation lies in no union's arm
-        aimed_at(ptr.p);
+    aimed_at(ptr.p, owner);
     return 0;
 }
 

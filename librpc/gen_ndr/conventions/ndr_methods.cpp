@@ -85,7 +85,8 @@ PyObject* struct_unpack(PyObject* self, PyObject* args, PyObject* kwargs) {
         return nullptr;
     int err = partial ? ndr_pull_struct_blob(&blob, where.get(), ptr_of(self), t)
                       : ndr_pull_struct_blob_all(&blob, where.get(), ptr_of(self), t);
-    where.keep(target_count(ptr_of(self), t));
+    if (where.counts()) // what the unpack hung there: the record's own targets
+        where.keep(target_count(ptr_of(self), t));
     written_through(self);
     if (err) {
         runtime_ndr_error(err);

@@ -142,7 +142,7 @@ Place::Place(TALLOC_CTX* holder) : holder_(holder), where_(holder) {
 }
 
 Place::~Place() {
-    if (where_ == holder_ || !where_ || kept_ == 1)
+    if (!counts() || !where_ || kept_ == 1)
         return;
     if (kept_)
         add_to_room(where_, kept_ - 1);
@@ -155,12 +155,13 @@ bool link_one(TALLOC_CTX* holder, const void* target, const char* tag) {
         return true;
     if (refused_cycle(holder, target))
         return false;
-    if (count_on_node(holder, target))
+    Rooms* rooms = rooms_of(holder);
+    if (count_on_node(rooms, target))
         return true;
     Place where(holder);
     if (!where.get())
         return false;
-    if (!new_node(holder, where.get(), target, tag)) {
+    if (!new_node(rooms, where.get(), target, tag)) {
         PyErr_NoMemory();
         return false;
     }

@@ -33,6 +33,8 @@ class Place {
     Place& operator=(const Place&) = delete;
     // Null with MemoryError set.
     TALLOC_CTX* get() const { return where_; }
+    // Whether the place is a room, which counts what hangs in it.
+    bool counts() const { return where_ != holder_; }
     void keep(size_t n = 1) { kept_ += n; }
 
   private:

@@ -91,8 +91,7 @@ bool write_arm(const Type* u, void* rec, const Member& m, PyObject* value) {
             return false;
         if (m.kind == Kind::pointer) {
             *static_cast<Ptr<void>*>(f) = {ptr_of(value), ctx_of(value)};
-            if (ptr_of(value) != ctx_of(value)) // a record that starts its allocation lies in no arm
-                aimed_at(ptr_of(value));
+            aimed_at(ptr_of(value), ctx_of(value));
         }
         return true;
     }
